@@ -89,13 +89,14 @@ GameTerrain buildFrom(const TerrainGrid& grid, TerrainGrid* owned, const GameTer
                      " points a side; give a grid edge up to " + std::to_string(most);
         return made;
     }
-    if (made.error = terrainGridProblem(grid); !made.ok())
+    std::pair<double, double> range;
+    if (made.error = terrainGridProblem(grid, range); !made.ok())
         return made;
     made.columns = grid.columns;
     made.rows = grid.rows;
 
     // The heights exactly as the model prints them: the simplifier's bound holds for those.
-    const auto [low, high] = heightRange(grid);
+    const auto [low, high] = range;
     made.lowest = heightAsPrinted(low, options.model.scaleZ);
     made.highest = heightAsPrinted(high, options.model.scaleZ);
 

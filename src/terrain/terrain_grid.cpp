@@ -6,6 +6,7 @@
 #include "parallel/parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace grondel {
@@ -27,20 +28,62 @@ runAt(const std::vector<double>& heights, std::size_t run) {
 
 } // namespace
 
-std::pair<double, double> heightRange(const TerrainGrid& grid) {
-    std::vector<std::pair<double, double>> ranges(runsOf(grid.heights));
-    parallel::forEachIndex(ranges.size(), [&](std::size_t run) {
+namespace {
+
+// The lowest and highest of a run of heights, and whether each is a number within
+// kMaxTerrainHeight of 0. Four of each at a time, so that the comparisons of one do not wait on
+// those of the one before: reading the heights is then what takes the time.
+struct Span {
+    double low, high;
+    bool within;
+};
+Span spanOf(std::vector<double>::const_iterator first, std::vector<double>::const_iterator last) {
+    constexpr int kLanes = 4;
+    std::array<double, kLanes> low, high;
+    low.fill(*first);
+    high.fill(*first);
+    bool within = true;
+    const auto take = [&](int lane, double h) {
+        low[lane] = h < low[lane] ? h : low[lane];
+        high[lane] = h > high[lane] ? h : high[lane];
+        within &= std::abs(h) <= kMaxTerrainHeight; // false for a NaN too
+    };
+    for (; last - first >= kLanes; first += kLanes)
+        for (int lane = 0; lane < kLanes; ++lane)
+            take(lane, first[lane]);
+    for (; first != last; ++first)
+        take(0, *first);
+    return {*std::min_element(low.begin(), low.end()), *std::max_element(high.begin(), high.end()),
+            within};
+}
+
+// The span of every height of grid, which holds some.
+Span spanOf(const TerrainGrid& grid) {
+    std::vector<Span> spans(runsOf(grid.heights));
+    parallel::forEachIndex(spans.size(), [&](std::size_t run) {
         const auto [first, last] = runAt(grid.heights, run);
-        const auto [low, high] = std::minmax_element(first, last);
-        ranges[run] = {*low, *high};
+        spans[run] = spanOf(first, last);
     });
-    std::pair<double, double> range = ranges.front();
-    for (const auto& [low, high] : ranges)
-        range = {std::min(range.first, low), std::max(range.second, high)};
-    return range;
+    Span all = spans.front();
+    for (const Span& span : spans)
+        all = {std::min(all.low, span.low), std::max(all.high, span.high),
+               all.within && span.within};
+    return all;
+}
+
+} // namespace
+
+std::pair<double, double> heightRange(const TerrainGrid& grid) {
+    const Span span = spanOf(grid);
+    return {span.low, span.high};
 }
 
 std::string terrainGridProblem(const TerrainGrid& grid) {
+    std::pair<double, double> range;
+    return terrainGridProblem(grid, range);
+}
+
+std::string terrainGridProblem(const TerrainGrid& grid, std::pair<double, double>& range) {
     const auto side = [](int points) {
         return points >= kMinTerrainEdge && points <= kMaxSimplifiedEdge;
     };
@@ -54,15 +97,11 @@ std::string terrainGridProblem(const TerrainGrid& grid) {
                std::to_string(grid.columns) + " x " + std::to_string(grid.rows) + " points";
     if (!std::isfinite(grid.spacing) || grid.spacing <= 0.0)
         return "the terrain grid's spacing is not a number above 0";
-    std::vector<char> beyond(runsOf(grid.heights), 0);
-    parallel::forEachIndex(beyond.size(), [&](std::size_t run) {
-        const auto [first, last] = runAt(grid.heights, run);
-        beyond[run] =
-            !std::all_of(first, last, [](double h) { return std::abs(h) <= kMaxTerrainHeight; });
-    });
-    if (std::find(beyond.begin(), beyond.end(), 1) != beyond.end())
+    const Span span = spanOf(grid);
+    if (!span.within)
         return "the terrain grid holds a height that is not a number within " +
                messageNumber(kMaxTerrainHeight) + " of 0";
+    range = {span.low, span.high};
     return {};
 }
 

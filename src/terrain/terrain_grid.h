@@ -45,6 +45,8 @@ struct TerrainGrid {
 // finite and above 0, or a height not finite or beyond kMaxTerrainHeight (model3do/limits.h).
 // Grids may come from untrusted pictures.
 std::string terrainGridProblem(const TerrainGrid& grid);
+// The same, with the lowest and highest height in range when there is no problem.
+std::string terrainGridProblem(const TerrainGrid& grid, std::pair<double, double>& range);
 // The lowest and highest of grid's heights, which must be some and numbers.
 std::pair<double, double> heightRange(const TerrainGrid& grid);
 

@@ -203,7 +203,8 @@ Ramp parseRamp(std::string_view text, std::string& error) {
 
 TerrainTexture shadedTexture(const TerrainGrid& grid, const ShadeOptions& options,
                              std::string& error) {
-    error = terrainGridProblem(grid);
+    std::pair<double, double> heights;
+    error = terrainGridProblem(grid, heights);
     if (error.empty())
         error = textureSideProblem(options.size);
     if (error.empty())
@@ -212,7 +213,7 @@ TerrainTexture shadedTexture(const TerrainGrid& grid, const ShadeOptions& option
         error = "the texture's ramp has no height";
     if (!error.empty())
         return {};
-    const auto [low, high] = heightRange(grid);
+    const auto [low, high] = heights;
     const double lowest = low * options.scaleZ;
     const double range = (high - low) * options.scaleZ;
     const double stepX = grid.spacing * options.scaleX;
