@@ -1,16 +1,29 @@
 // The scanner's heights: laid out block by block, in place or from a copy, each block's bounds
 // and its own plane, and laid back out in rows.
 #include "parallel/parallel.h"
+#include "terrain/picture_terrain.h"
 #include "terrain/triangle_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <thread>
 
 namespace grondel::terrain::detail {
 namespace {
 
 constexpr int kBlock = TriangleScanner::kBlock;
+// A 16-bit picture's grey levels, and the height each makes in a grid of grey heights (the
+// same arithmetic, so the same bits); an 8-bit picture's level v is level 257 v among them.
+constexpr std::size_t kLevels = 65536;
+double gridHeightOfLevel(unsigned l) {
+    return l / static_cast<double>(kLevels - 1) * kGreyHeightRange;
+}
+// Grids of this many points and more print their heights through a table of the levels, which
+// costs about what printing 65536 heights does.
+constexpr std::size_t kLevelsFrom = std::size_t{1} << 20;
 
 // grid's heights, in a vector with room for them block by block.
 std::vector<double> copyWithRoom(const TerrainGrid& grid) {
@@ -20,48 +33,125 @@ std::vector<double> copyWithRoom(const TerrainGrid& grid) {
     return copy;
 }
 
+// Each of a row's heights as printed.
+void printRow(double* row, int count, double scale) {
+    for (int x = 0; x < count; ++x)
+        row[x] = heightAsPrinted(row[x], scale);
+}
+
+// A picture's grey levels make heights that are whole multiples of a step, at most 65536 of
+// them; rounding one to its printed digits costs a division and a few branches, looking it up
+// in a table of the levels two loads. A height is taken for level l only when it is the very
+// double that level makes, so what comes out is heightAsPrinted either way.
+class PrintedLevels {
+public:
+    explicit PrintedLevels(double scale)
+        : scale_(scale)
+        , raw_(kLevels)
+        , printed_(kLevels) {
+        for (std::size_t l = 0; l < kLevels; ++l) {
+            raw_[l] = gridHeightOfLevel(static_cast<unsigned>(l));
+            printed_[l] = heightAsPrinted(raw_[l], scale);
+        }
+    }
+    void print(double* row, int count) const {
+        constexpr double kPerHeight = (kLevels - 1) / kGreyHeightRange;
+        for (int x = 0; x < count; ++x) {
+            const double h = row[x], at = h * kPerHeight + 0.5;
+            const auto l = static_cast<std::size_t>(at >= 0 && at < kLevels ? at : 0);
+            row[x] = raw_[l] == h ? printed_[l] : heightAsPrinted(h, scale_);
+        }
+    }
+
+private:
+    double scale_;
+    std::vector<double> raw_, printed_;
+};
+
+// Where band b's rows and its blocks lie in a vector laid out either way.
+struct BandLayout {
+    int columns, rows, blocksAcross;
+    std::size_t bandSize = static_cast<std::size_t>(blocksAcross) * kBlock * kBlock;
+
+    int rowsOf(int band) const { return std::min(kBlock, rows - band * kBlock); }
+    std::ptrdiff_t rowsStart(int band) const {
+        return static_cast<std::ptrdiff_t>(band) * kBlock * columns;
+    }
+    std::ptrdiff_t blocksStart(int band) const {
+        return static_cast<std::ptrdiff_t>(band) * static_cast<std::ptrdiff_t>(bandSize);
+    }
+    // The last band whose rows start before band's blocks end.
+    int lastRowsUnder(int band) const {
+        const std::ptrdiff_t end = blocksStart(band + 1);
+        const std::ptrdiff_t rowsABand = static_cast<std::ptrdiff_t>(kBlock) * columns;
+        const int bands = (rows + kBlock - 1) / kBlock;
+        return static_cast<int>(std::min<std::ptrdiff_t>(bands - 1, (end - 1) / rowsABand));
+    }
+    // The first band whose blocks end after band's rows start.
+    int firstBlocksUnder(int band) const {
+        return static_cast<int>(rowsStart(band) / static_cast<std::ptrdiff_t>(bandSize));
+    }
+};
+
+// Which bands have put their part aside, for a band to wait on before it overwrites theirs.
+class BandOrder {
+public:
+    explicit BandOrder(int bands)
+        : aside_(static_cast<std::size_t>(bands)) {}
+    void putAside(int band) {
+        aside_[static_cast<std::size_t>(band)].store(true, std::memory_order_release);
+    }
+    // Waits until bands first..end - 1 have put their part aside. They must have been handed
+    // out before the waiting band: then their threads are copying them, the wait is short, and
+    // never on a band that is waiting in turn.
+    void awaitAside(int first, int end) {
+        for (int b = first; b < end; ++b)
+            while (!aside_[static_cast<std::size_t>(b)].load(std::memory_order_acquire))
+                std::this_thread::yield();
+    }
+
+private:
+    std::vector<std::atomic<bool>> aside_;
+};
+
 } // namespace
 
 TriangleScanner::TriangleScanner(const TerrainGrid& grid, std::optional<double> printScale)
     : TriangleScanner(copyWithRoom(grid), grid.columns, grid.rows, printScale) {}
 
-void TriangleScanner::fitBlocks(Heights& heights, int columns, int rows) {
-    const int blocksAcross = heights.blocksAcross, blocksDown = (rows + kBlock - 1) / kBlock;
-    heights.fits.resize(static_cast<std::size_t>(blocksAcross) * blocksDown);
+void TriangleScanner::fitBand(Heights& heights, int band, int columns, int rows) {
     // Offsets from the block's middle: their squares sum to kBlock * 42 on each axis.
     constexpr double kMiddle = (kBlock - 1) / 2.0, kSquares = kBlock * 42.0;
     static_assert(kBlock == 8);
-    parallel::forEachIndex(static_cast<std::size_t>(blocksDown), [&](std::size_t band) {
-        for (int bx = 0; bx < blocksAcross; ++bx) {
-            const std::size_t block =
-                band * static_cast<std::size_t>(blocksAcross) + static_cast<std::size_t>(bx);
-            Heights::Fit& fit = heights.fits[block];
-            if ((bx + 1) * kBlock > columns || (static_cast<int>(band) + 1) * kBlock > rows) {
-                fit.residual = std::numeric_limits<double>::infinity();
-                continue;
-            }
-            const double* h = heights.tiled.data() + block * (kBlock * kBlock);
-            double sum = 0, across = 0, down = 0;
-            for (int j = 0; j < kBlock; ++j) {
-                for (int i = 0; i < kBlock; ++i) {
-                    const double v = h[j * kBlock + i];
-                    sum += v;
-                    across += (i - kMiddle) * v;
-                    down += (j - kMiddle) * v;
-                }
-            }
-            fit.slopeX = across / kSquares;
-            fit.slopeY = down / kSquares;
-            fit.base = sum / (kBlock * kBlock) - kMiddle * (fit.slopeX + fit.slopeY);
-            double residual = 0;
-            for (int j = 0; j < kBlock; ++j)
-                for (int i = 0; i < kBlock; ++i)
-                    residual =
-                        std::max(residual, std::abs(h[j * kBlock + i] -
-                                                    (fit.base + fit.slopeX * i + fit.slopeY * j)));
-            fit.residual = residual;
+    const int blocksAcross = heights.blocksAcross;
+    for (int bx = 0; bx < blocksAcross; ++bx) {
+        const std::size_t block = static_cast<std::size_t>(band) * blocksAcross + bx;
+        Heights::Fit& fit = heights.fits[block];
+        if ((bx + 1) * kBlock > columns || (band + 1) * kBlock > rows) {
+            fit.residual = std::numeric_limits<double>::infinity();
+            continue;
         }
-    });
+        const double* h = heights.tiled.data() + block * (kBlock * kBlock);
+        double sum = 0, across = 0, down = 0;
+        for (int j = 0; j < kBlock; ++j) {
+            for (int i = 0; i < kBlock; ++i) {
+                const double v = h[j * kBlock + i];
+                sum += v;
+                across += (i - kMiddle) * v;
+                down += (j - kMiddle) * v;
+            }
+        }
+        fit.slopeX = across / kSquares;
+        fit.slopeY = down / kSquares;
+        fit.base = sum / (kBlock * kBlock) - kMiddle * (fit.slopeX + fit.slopeY);
+        double residual = 0;
+        for (int j = 0; j < kBlock; ++j)
+            for (int i = 0; i < kBlock; ++i)
+                residual =
+                    std::max(residual, std::abs(h[j * kBlock + i] -
+                                                (fit.base + fit.slopeX * i + fit.slopeY * j)));
+        fit.residual = residual;
+    }
 }
 
 std::size_t TriangleScanner::roomFor(int columns, int rows) {
@@ -78,91 +168,112 @@ TriangleScanner::TriangleScanner(std::vector<double>&& given, int columns, int r
     const int blocksAcross = heights->blocksAcross = (columns + kBlock - 1) / kBlock;
     const int blocksDown = (rows + kBlock - 1) / kBlock;
     const auto blocks = static_cast<std::size_t>(blocksAcross) * blocksDown;
-    heights->low.assign(blocks, std::numeric_limits<double>::infinity());
-    heights->high.assign(blocks, -std::numeric_limits<double>::infinity());
-    const auto width = static_cast<std::size_t>(columns);
-    // Each height as printed and each block's bounds, still row by row: a band of blocks a
-    // thread, each band's blocks its own.
+    heights->low.resize(blocks);
+    heights->high.resize(blocks);
+    heights->fits.resize(blocks);
+    std::optional<PrintedLevels> levels;
+    if (printScale && static_cast<std::size_t>(columns) * rows >= kLevelsFrom)
+        levels.emplace(*printScale);
+    h.resize(roomFor(columns, rows));
+    // Rows to blocks, a band of kBlock rows at a time. A band's blocks take the vector from
+    // kBlock rows of padded width on, at or past where its rows start, and reach into the rows
+    // of the bands after it: so each band's rows are put aside first, and its blocks written
+    // once those bands have put theirs aside. The bands go from the last to the first, so
+    // those are always under way on other threads, or done. The padding holds zeros.
+    const BandLayout layout{columns, rows, blocksAcross};
     std::vector<double> largest(static_cast<std::size_t>(blocksDown), 0.0);
-    parallel::forEachIndex(static_cast<std::size_t>(blocksDown), [&](std::size_t band) {
-        const int y0 = static_cast<int>(band) * kBlock, y1 = std::min(rows, y0 + kBlock);
-        const std::size_t base = band * static_cast<std::size_t>(blocksAcross);
-        double bandLargest = 0;
-        double* low = heights->low.data() + base;
-        double* high = heights->high.data() + base;
-        for (int y = y0; y < y1; ++y) {
-            double* row = h.data() + static_cast<std::size_t>(y) * width;
-            if (printScale) {
-                const double scale = *printScale;
-                for (int x = 0; x < columns; ++x)
-                    row[x] = heightAsPrinted(row[x], scale);
-            }
-            // Each block's run of the row in registers, then once into its bounds.
-            for (int x0 = 0, bx = 0; x0 < columns; x0 += kBlock, ++bx) {
-                const int x1 = std::min(columns, x0 + kBlock);
-                double runLow = row[x0], runHigh = row[x0], runLargest = std::abs(row[x0]);
-                for (int x = x0 + 1; x < x1; ++x) {
-                    runLow = std::min(runLow, row[x]);
-                    runHigh = std::max(runHigh, row[x]);
-                    runLargest = std::max(runLargest, std::abs(row[x]));
+    BandOrder order(blocksDown);
+    std::vector<std::vector<double>> asides(
+        parallel::workersFor(static_cast<std::size_t>(blocksDown)));
+    parallel::forEachIndexOnWorkers(
+        static_cast<std::size_t>(blocksDown), SIZE_MAX, [&](std::size_t worker, std::size_t i) {
+            const int band = blocksDown - 1 - static_cast<int>(i);
+            const int count = layout.rowsOf(band);
+            std::vector<double>& aside = asides[worker];
+            aside.resize(layout.bandSize);
+            const auto first = h.begin() + layout.rowsStart(band);
+            std::copy(first, first + static_cast<std::ptrdiff_t>(count) * columns, aside.begin());
+            order.putAside(band);
+            // Each height as printed and each block's bounds and largest |height|.
+            double bandLargest = 0;
+            double* low = heights->low.data() + static_cast<std::size_t>(band) * blocksAcross;
+            double* high = heights->high.data() + static_cast<std::size_t>(band) * blocksAcross;
+            std::fill_n(low, blocksAcross, std::numeric_limits<double>::infinity());
+            std::fill_n(high, blocksAcross, -std::numeric_limits<double>::infinity());
+            for (int r = 0; r < count; ++r) {
+                double* row = aside.data() + static_cast<std::size_t>(r) * columns;
+                if (printScale)
+                    levels ? levels->print(row, columns) : printRow(row, columns, *printScale);
+                // Each block's run of the row in registers, then once into its bounds.
+                for (int x0 = 0, bx = 0; x0 < columns; x0 += kBlock, ++bx) {
+                    const int x1 = std::min(columns, x0 + kBlock);
+                    double runLow = row[x0], runHigh = row[x0], runLargest = std::abs(row[x0]);
+                    for (int x = x0 + 1; x < x1; ++x) {
+                        runLow = std::min(runLow, row[x]);
+                        runHigh = std::max(runHigh, row[x]);
+                        runLargest = std::max(runLargest, std::abs(row[x]));
+                    }
+                    low[bx] = std::min(low[bx], runLow);
+                    high[bx] = std::max(high[bx], runHigh);
+                    bandLargest = std::max(bandLargest, runLargest);
                 }
-                low[bx] = std::min(low[bx], runLow);
-                high[bx] = std::max(high[bx], runHigh);
-                bandLargest = std::max(bandLargest, runLargest);
             }
-        }
-        largest[band] = bandLargest;
-    });
+            largest[static_cast<std::size_t>(band)] = bandLargest;
+            order.awaitAside(band + 1, layout.lastRowsUnder(band) + 1);
+            // A block's row at a time: kBlock heights side by side in both layouts.
+            double* blocksStart = h.data() + layout.blocksStart(band);
+            for (int r = 0; r < kBlock; ++r) {
+                const double* from = aside.data() + static_cast<std::ptrdiff_t>(r) * columns;
+                for (int x = 0; x < columns; x += kBlock) {
+                    double* to = blocksStart + tiledIndex(blocksAcross, x, r);
+                    const int n = r < count ? std::min(kBlock, columns - x) : 0;
+                    if (n == kBlock) {
+                        std::copy_n(from + x, kBlock, to);
+                    } else {
+                        std::copy_n(from + x, n, to);
+                        std::fill(to + n, to + kBlock, 0.0);
+                    }
+                }
+            }
+            fitBand(*heights, band, columns, rows);
+        });
     for (const double l : largest)
         heights->maxAbs = std::max(heights->maxAbs, l);
-    // Rows to blocks. A band's blocks take the vector from kBlock rows of padded width on, at
-    // or past where its rows start, and reach no further back than the next band's rows: so
-    // from the last band to the first, each band's rows put aside first, nothing is overwritten
-    // before it is read. The padding holds zeros.
-    h.resize(roomFor(columns, rows));
-    const std::size_t bandSize = static_cast<std::size_t>(blocksAcross) * kBlock * kBlock;
-    std::vector<double> aside(static_cast<std::size_t>(kBlock) * width);
-    for (int band = blocksDown - 1; band >= 0; --band) {
-        const int y0 = band * kBlock, count = std::min(kBlock, rows - y0);
-        const auto first = h.begin() + static_cast<std::ptrdiff_t>(y0) * columns;
-        std::copy(first, first + static_cast<std::ptrdiff_t>(count) * columns, aside.begin());
-        std::fill_n(h.begin() +
-                        static_cast<std::ptrdiff_t>(band) * static_cast<std::ptrdiff_t>(bandSize),
-                    bandSize, 0.0);
-        // A block's row at a time: kBlock heights side by side in both layouts.
-        for (int r = 0; r < count; ++r)
-            for (int x = 0; x < columns; x += kBlock)
-                std::copy_n(aside.begin() + static_cast<std::ptrdiff_t>(r) * columns + x,
-                            std::min(kBlock, columns - x),
-                            h.begin() +
-                                static_cast<std::ptrdiff_t>(tiledIndex(blocksAcross, x, y0 + r)));
-    }
-    fitBlocks(*heights, columns, rows);
     heights_ = std::move(heights);
 }
 
 std::vector<double> TriangleScanner::heightsInRows(int columns, int rows) {
     std::vector<double>& h = heights_->tiled;
-    const int blocksAcross = heights_->blocksAcross;
     const int blocksDown = (rows + kBlock - 1) / kBlock;
-    const auto width = static_cast<std::size_t>(columns);
-    const std::size_t bandSize = static_cast<std::size_t>(blocksAcross) * kBlock * kBlock;
-    // Blocks to rows: the other way round, from the first band to the last.
-    std::vector<double> aside(bandSize);
-    for (int band = 0; band < blocksDown; ++band) {
-        const int y0 = band * kBlock, count = std::min(kBlock, rows - y0);
-        const auto first =
-            h.begin() + static_cast<std::ptrdiff_t>(band) * static_cast<std::ptrdiff_t>(bandSize);
-        std::copy(first, first + static_cast<std::ptrdiff_t>(bandSize), aside.begin());
-        for (int r = 0; r < count; ++r)
-            for (int x = 0; x < columns; x += kBlock)
-                std::copy_n(aside.begin() + static_cast<std::ptrdiff_t>(
-                                                tiledIndex(blocksAcross, x, y0 + r) -
-                                                static_cast<std::size_t>(band) * bandSize),
-                            std::min(kBlock, columns - x),
-                            h.begin() + static_cast<std::ptrdiff_t>(y0 + r) * columns + x);
-    }
-    h.resize(width * static_cast<std::size_t>(rows));
+    const BandLayout layout{columns, rows, heights_->blocksAcross};
+    // Blocks to rows: the other way round, from the first band to the last, a band's rows
+    // written once the bands whose blocks they reach into have put theirs aside.
+    BandOrder order(blocksDown);
+    std::vector<std::vector<double>> asides(
+        parallel::workersFor(static_cast<std::size_t>(blocksDown)));
+    parallel::forEachIndexOnWorkers(
+        static_cast<std::size_t>(blocksDown), SIZE_MAX, [&](std::size_t worker, std::size_t i) {
+            const int band = static_cast<int>(i);
+            std::vector<double>& aside = asides[worker];
+            aside.resize(layout.bandSize);
+            const auto blocksStart = h.begin() + layout.blocksStart(band);
+            std::copy(blocksStart, blocksStart + static_cast<std::ptrdiff_t>(layout.bandSize),
+                      aside.begin());
+            order.putAside(band);
+            order.awaitAside(layout.firstBlocksUnder(band), band);
+            double* rowsStart = h.data() + layout.rowsStart(band);
+            for (int r = 0; r < layout.rowsOf(band); ++r) {
+                double* to = rowsStart + static_cast<std::ptrdiff_t>(r) * columns;
+                for (int x = 0; x < columns; x += kBlock) {
+                    const double* from = aside.data() + tiledIndex(layout.blocksAcross, x, r);
+                    if (columns - x >= kBlock)
+                        std::copy_n(from, kBlock, to + x);
+                    else
+                        std::copy_n(from, columns - x, to + x);
+                }
+            }
+        });
+    h.resize(static_cast<std::size_t>(columns) * rows);
     std::vector<double> out = std::move(h);
     heights_.reset();
     return out;

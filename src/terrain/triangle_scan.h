@@ -88,8 +88,8 @@ private:
         };
         std::vector<Fit> fits;
     };
-    // Fits every block's plane, after the blocks are filled.
-    static void fitBlocks(Heights& heights, int columns, int rows);
+    // Fits the plane of every block of band, after its blocks are filled.
+    static void fitBand(Heights& heights, int band, int columns, int rows);
     std::shared_ptr<Heights> heights_; // changed only by heightsInRows
     // Scratch for one scan, kept to save allocations.
     std::vector<std::pair<int, int>> spans_;

@@ -83,15 +83,17 @@ TEST(TriangleScan, ShortcutsFindTheWorstPoint) {
 }
 
 // A scanner taking the grid's heights over, in place or not, sees and finds what one copying
-// them does, and gives them back row by row as it scanned them.
+// them does, and gives them back row by row as it scanned them; also where a band's blocks reach
+// over the rows of several bands after it (a tall, narrow grid).
 TEST(TriangleScan, TakingTheHeightsOverScansAsACopyDoes) {
     struct Row {
         int columns, rows;
         std::optional<double> printScale;
         bool room;
     };
-    for (const Row& row : {Row{16, 16, {}, true}, Row{203, 150, 0.125, true},
-                           Row{203, 150, 3.0, false}, Row{9, 41, {}, true}}) {
+    for (const Row& row :
+         {Row{16, 16, {}, true}, Row{203, 150, 0.125, true}, Row{203, 150, 3.0, false},
+          Row{9, 41, {}, true}, Row{9, 300, 0.125, true}}) {
         SCOPED_TRACE(std::to_string(row.columns) + " x " + std::to_string(row.rows));
         const TerrainGrid grid{row.columns, row.rows, 0.5,
                                makeTerrain(Terrain::Noisy, row.columns, row.rows)};
@@ -117,6 +119,28 @@ TEST(TriangleScan, TakingTheHeightsOverScansAsACopyDoes) {
         if (row.room) {
             EXPECT_EQ(back.data(), before); // never copied
         }
+    }
+}
+
+// The scanner measures the heights as printed, whether it looks them up among a picture's grey
+// levels or rounds them one by one: a height that only comes near a level is rounded itself.
+TEST(TriangleScan, MeasuresEveryHeightAsPrinted) {
+    const int side = 1024; // enough points for the table of levels
+    std::vector<double> heights(std::size_t{side} * side);
+    std::mt19937 random(3);
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        const double level = (random() % 65536) / 65535.0 * 8.0;
+        const double off[] = {level, level, std::nextafter(level, 9.0), -level, 3 * level + 0.1};
+        heights[i] = off[i % 5];
+    }
+    for (const double scale : {0.125, -3.0}) {
+        const TriangleScanner scanner(TerrainGrid{side, side, 0.5, heights}, scale);
+        int wrong = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                wrong += scanner.height({x, y}) !=
+                         heightAsPrinted(heights[std::size_t(y) * side + x], scale);
+        EXPECT_EQ(wrong, 0) << "scale " << scale;
     }
 }
 
