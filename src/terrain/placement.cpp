@@ -193,7 +193,8 @@ GameModelBuild placeMeshes(const TerrainGrid& grid, const std::vector<MeshShape>
     checked.model = options;
     if (const auto problem = gameOptionsProblem(checked))
         return refused(describe(*problem));
-    if (std::string error = terrainGridProblem(grid); !error.empty())
+    // The heights are looked at where the meshes use them, below.
+    if (std::string error = terrainGridShapeProblem(grid); !error.empty())
         return refused(error);
     if (shapes.empty())
         return refused("the terrain has no mesh");
@@ -221,23 +222,29 @@ GameModelBuild placeMeshes(const TerrainGrid& grid, const std::vector<MeshShape>
     const std::size_t runs = (points.size() + kRun - 1) / kRun;
     std::vector<Box> runBox(runs);
     std::vector<double> runFarthest(runs, 0.0);
+    std::vector<char> runWithin(runs);
     parallel::forEachIndex(runs, [&](std::size_t run) {
         Box ownBox; // in registers, not in the runs' shared cache lines
         double ownFarthest = 0.0;
+        bool ownWithin = true;
         for (std::size_t id = run * kRun; id < std::min(points.size(), (run + 1) * kRun); ++id) {
             const GridPoint p = points.point(id);
+            const double height = grid.at(p);
+            ownWithin &= isTerrainHeight(height);
             const Vec3 v{game_numbers::quantized((p.column - middleX) * stepX, quantumX),
                          game_numbers::quantized((middleY - p.row) * stepY, quantumY),
-                         heights == GridHeights::Printed
-                             ? grid.at(p)
-                             : heightAsPrinted(grid.at(p), options.scaleZ)};
+                         heights == GridHeights::Printed ? height
+                                                         : heightAsPrinted(height, options.scaleZ)};
             position[id] = v;
             ownBox.add(v);
             ownFarthest = std::max(ownFarthest, length(v));
         }
         runBox[run] = ownBox;
         runFarthest[run] = ownFarthest;
+        runWithin[run] = ownWithin;
     });
+    if (std::find(runWithin.begin(), runWithin.end(), 0) != runWithin.end())
+        return refused(terrainHeightProblem());
     Box box;
     double farthest = 0.0;
     for (std::size_t run = 0; run < runs; ++run) {

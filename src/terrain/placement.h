@@ -42,10 +42,11 @@ struct GameModelBuild {
 //   (rows - 1)), texel centres on the grid's corners, shifted by whole textures.
 //
 // Refuses, with a reason: options gameOptionsProblem refuses; a grid terrainGridProblem
-// refuses; a mesh that is not as MeshShape describes, beyond the game's limits, or naming a
-// point off the grid; texture coordinates still beyond kGameMaxSteadyTexel after the shift; a
-// face whose area is not above kGameMinFaceAreaShare of the square of the model's extent (its
-// bounding box's longest side); a grid so wide that a quantum of 1 is too fine.
+// refuses (its heights looked at where the meshes use them); a mesh that is not as MeshShape
+// describes, beyond the game's limits, or naming a point off the grid; texture coordinates still
+// beyond kGameMaxSteadyTexel after the shift; a face whose area is not above kGameMinFaceAreaShare
+// of the square of the model's extent (its bounding box's longest side); a grid so wide that a
+// quantum of 1 is too fine.
 //
 // The grid's heights are printed first (heightAsPrinted at the Z scale), or with
 // GridHeights::Printed taken as they are: what simplifyInPlace leaves.

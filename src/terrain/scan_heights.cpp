@@ -2,6 +2,7 @@
 // and its own plane, and laid back out in rows.
 #include "parallel/parallel.h"
 #include "terrain/picture_terrain.h"
+#include "terrain/terrain_grid.h"
 #include "terrain/triangle_scan.h"
 
 #include <algorithm>
@@ -182,6 +183,7 @@ TriangleScanner::TriangleScanner(std::vector<double>&& given, int columns, int r
     // those are always under way on other threads, or done. The padding holds zeros.
     const BandLayout layout{columns, rows, blocksAcross};
     std::vector<double> largest(static_cast<std::size_t>(blocksDown), 0.0);
+    std::vector<char> within(static_cast<std::size_t>(blocksDown));
     BandOrder order(blocksDown);
     std::vector<std::vector<double>> asides(
         parallel::workersFor(static_cast<std::size_t>(blocksDown)));
@@ -200,8 +202,11 @@ TriangleScanner::TriangleScanner(std::vector<double>&& given, int columns, int r
             double* high = heights->high.data() + static_cast<std::size_t>(band) * blocksAcross;
             std::fill_n(low, blocksAcross, std::numeric_limits<double>::infinity());
             std::fill_n(high, blocksAcross, -std::numeric_limits<double>::infinity());
+            bool bandWithin = true;
             for (int r = 0; r < count; ++r) {
                 double* row = aside.data() + static_cast<std::size_t>(r) * columns;
+                for (int x = 0; x < columns; ++x)
+                    bandWithin &= isTerrainHeight(row[x]);
                 if (printScale)
                     levels ? levels->print(row, columns) : printRow(row, columns, *printScale);
                 // Each block's run of the row in registers, then once into its bounds.
@@ -219,6 +224,7 @@ TriangleScanner::TriangleScanner(std::vector<double>&& given, int columns, int r
                 }
             }
             largest[static_cast<std::size_t>(band)] = bandLargest;
+            within[static_cast<std::size_t>(band)] = bandWithin;
             order.awaitAside(band + 1, layout.lastRowsUnder(band) + 1);
             // A block's row at a time: kBlock heights side by side in both layouts.
             double* blocksStart = h.data() + layout.blocksStart(band);
@@ -239,6 +245,7 @@ TriangleScanner::TriangleScanner(std::vector<double>&& given, int columns, int r
         });
     for (const double l : largest)
         heights->maxAbs = std::max(heights->maxAbs, l);
+    heights->within = std::find(within.begin(), within.end(), 0) == within.end();
     heights_ = std::move(heights);
 }
 

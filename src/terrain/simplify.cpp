@@ -32,9 +32,10 @@ double insertThreshold(double maxError, double rounding) {
     return maxError - margin >= rounding ? maxError - margin : rounding;
 }
 
-// Why the input cannot be simplified, or an empty text.
+// Why the input cannot be simplified, or an empty text; but for the heights, which the scanner
+// looks at as it takes them.
 std::string inputProblem(const TerrainGrid& grid, const SimplifyLimits& limits) {
-    if (std::string problem = terrainGridProblem(grid); !problem.empty())
+    if (std::string problem = terrainGridShapeProblem(grid); !problem.empty())
         return problem;
     if (limits.maxError && !(std::isfinite(*limits.maxError) && *limits.maxError >= 0))
         return "the largest error must be a finite number of at least 0";
@@ -122,6 +123,8 @@ SimplifyResult simplify(const TerrainGrid& grid, const SimplifyLimits& limits) {
     detail::Refined refined;
     {
         detail::TriangleScanner scanner(grid, limits.printScale);
+        if (!scanner.heightsWithin())
+            return {{}, terrainHeightProblem()};
         refined = refineWithin(grid, scanner, limits);
     } // the scanner's copy of the heights goes
     return triangulation(grid, std::move(refined));
@@ -134,6 +137,10 @@ SimplifyResult simplifyInPlace(TerrainGrid& grid, const SimplifyLimits& limits) 
     {
         detail::TriangleScanner scanner(std::move(grid.heights), grid.columns, grid.rows,
                                         limits.printScale);
+        if (!scanner.heightsWithin()) {
+            grid.heights = scanner.heightsInRows(grid.columns, grid.rows);
+            return {{}, terrainHeightProblem()};
+        }
         refined = refineWithin(grid, scanner, limits);
         grid.heights = scanner.heightsInRows(grid.columns, grid.rows);
     }

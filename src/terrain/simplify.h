@@ -107,8 +107,8 @@ SimplifyResult simplify(const TerrainGrid& grid, const SimplifyLimits& limits);
 // The same in grid's own heights instead of a copy: on return they are the heights the bound
 // was kept on, as printed with printScale, row after row as before. Without the copy when the
 // heights' vector has room for the blocks (TriangleScanner::roomFor; terrainFromPicture's grids
-// have it), so the simplifier adds to them only its triangles. Should it throw (out of memory),
-// grid is left without heights.
+// have it), so the simplifier adds to them only its triangles. Refused for a height, grid gets its
+// heights back as printed. Should it throw (out of memory), grid is left without heights.
 SimplifyResult simplifyInPlace(TerrainGrid& grid, const SimplifyLimits& limits);
 
 } // namespace grondel

@@ -46,7 +46,7 @@ Span spanOf(std::vector<double>::const_iterator first, std::vector<double>::cons
     const auto take = [&](int lane, double h) {
         low[lane] = h < low[lane] ? h : low[lane];
         high[lane] = h > high[lane] ? h : high[lane];
-        within &= std::abs(h) <= kMaxTerrainHeight; // false for a NaN too
+        within &= isTerrainHeight(h);
     };
     for (; last - first >= kLanes; first += kLanes)
         for (int lane = 0; lane < kLanes; ++lane)
@@ -83,7 +83,7 @@ std::string terrainGridProblem(const TerrainGrid& grid) {
     return terrainGridProblem(grid, range);
 }
 
-std::string terrainGridProblem(const TerrainGrid& grid, std::pair<double, double>& range) {
+std::string terrainGridShapeProblem(const TerrainGrid& grid) {
     const auto side = [](int points) {
         return points >= kMinTerrainEdge && points <= kMaxSimplifiedEdge;
     };
@@ -97,10 +97,20 @@ std::string terrainGridProblem(const TerrainGrid& grid, std::pair<double, double
                std::to_string(grid.columns) + " x " + std::to_string(grid.rows) + " points";
     if (!std::isfinite(grid.spacing) || grid.spacing <= 0.0)
         return "the terrain grid's spacing is not a number above 0";
+    return {};
+}
+
+std::string terrainHeightProblem() {
+    return "the terrain grid holds a height that is not a number within " +
+           messageNumber(kMaxTerrainHeight) + " of 0";
+}
+
+std::string terrainGridProblem(const TerrainGrid& grid, std::pair<double, double>& range) {
+    if (std::string problem = terrainGridShapeProblem(grid); !problem.empty())
+        return problem;
     const Span span = spanOf(grid);
     if (!span.within)
-        return "the terrain grid holds a height that is not a number within " +
-               messageNumber(kMaxTerrainHeight) + " of 0";
+        return terrainHeightProblem();
     range = {span.low, span.high};
     return {};
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model3do/game_numbers.h"
+#include "model3do/limits.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,6 +49,14 @@ struct TerrainGrid {
 std::string terrainGridProblem(const TerrainGrid& grid);
 // The same, with the lowest and highest height in range when there is no problem.
 std::string terrainGridProblem(const TerrainGrid& grid, std::pair<double, double>& range);
+// terrainGridProblem without the heights: the sides, the height count and the spacing.
+std::string terrainGridShapeProblem(const TerrainGrid& grid);
+// Whether a height may be a terrain's (false for a NaN), and terrainGridProblem's words for
+// one that may not.
+inline bool isTerrainHeight(double height) {
+    return std::abs(height) <= kMaxTerrainHeight;
+}
+std::string terrainHeightProblem();
 // The lowest and highest of grid's heights, which must be some and numbers.
 std::pair<double, double> heightRange(const TerrainGrid& grid);
 

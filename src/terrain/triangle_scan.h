@@ -46,6 +46,8 @@ public:
         return heights_->tiled[tiledIndex(heights_->blocksAcross, p.column, p.row)];
     }
     double largestMagnitude() const { return heights_->maxAbs; }
+    // Whether every height given was a terrain's (isTerrainHeight), before any was printed.
+    bool heightsWithin() const { return heights_->within; }
 
     // Where point (x, y) of a grid blocksAcross blocks wide sits in the copy block by block.
     static std::size_t tiledIndex(int blocksAcross, int x, int y) {
@@ -75,6 +77,7 @@ private:
     struct Heights {
         int blocksAcross = 0;
         double maxAbs = 0;
+        bool within = true;
         // The heights again, block by block, each block's rows in turn: the few rows of a
         // block that a scan reads share pages and cache lines, where the grid's own rows lie a
         // whole row apart.

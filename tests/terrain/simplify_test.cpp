@@ -189,6 +189,8 @@ TEST(Simplify, RefusesBadInput) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<double> four(4, 1.0);
+    std::vector<double> tall(40 * 300, 1.0);
+    tall[40 * 250 + 7] = nan; // far into the grid, in a band of its own
     struct Case {
         TerrainGrid grid;
         SimplifyLimits limits;
@@ -201,6 +203,7 @@ TEST(Simplify, RefusesBadInput) {
         {{2, 2, 0.5, {1.0, nan, 1.0, 1.0}}, {}, "a height that is not a number"},
         {{2, 2, 0.5, {1.0, 1.0, -inf, 1.0}}, {}, "a height that is not a number"},
         {{2, 2, 0.5, {1.0, 1.0, 1.0, 2e15}}, {}, "a height that is not a number"},
+        {{40, 300, 0.5, tall}, {0.1, {}}, "a height that is not a number"},
         {{2, 2, 0.5, four}, {-0.1, {}}, "the largest error must be"},
         {{2, 2, 0.5, four}, {nan, {}}, "the largest error must be"},
         {{2, 2, 0.5, four}, {inf, {}}, "the largest error must be"},
@@ -212,6 +215,10 @@ TEST(Simplify, RefusesBadInput) {
         const auto result = simplify(c.grid, c.limits);
         EXPECT_NE(result.error.find(c.words), std::string::npos) << c.words << ": " << result.error;
         EXPECT_TRUE(result.mesh.points.empty() && result.mesh.triangles.empty()) << c.words;
+        // In place, the same refusal, and the grid keeps its heights.
+        TerrainGrid taken = c.grid;
+        EXPECT_EQ(simplifyInPlace(taken, c.limits).error, result.error);
+        EXPECT_EQ(taken.heights.size(), c.grid.heights.size()) << c.words;
     }
 }
 
