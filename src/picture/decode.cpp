@@ -4,6 +4,10 @@
 namespace grondel {
 
 PictureResult decodePicture(std::span<const std::byte> raw) {
+    return decodePicture(raw, RowsDecoded());
+}
+
+PictureResult decodePicture(std::span<const std::byte> raw, const RowsDecoded& rowsDecoded) {
     using namespace picture_detail;
     const Bytes bytes(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size());
     if (bytes.empty())
@@ -12,19 +16,26 @@ PictureResult decodePicture(std::span<const std::byte> raw) {
     if (bytes.size() > kMaxPictureFileBytes)
         return refuse(PictureFormat::Unknown, PictureProblem::TooLarge, fileTooLarge(bytes.size()));
     const PictureFormat format = sniffPictureFormat(raw);
+    if (format == PictureFormat::Png)
+        return decodePng(bytes, rowsDecoded);
+    PictureResult result;
     switch (format) {
     case PictureFormat::Bmp:
-        return decodeBmp(bytes);
-    case PictureFormat::Png:
-        return decodePng(bytes);
-    case PictureFormat::Jpeg:
-        return decodeJpeg(bytes);
-    case PictureFormat::Pnm:
-        return decodePnm(bytes);
-    case PictureFormat::Unknown:
+        result = decodeBmp(bytes);
         break;
+    case PictureFormat::Jpeg:
+        result = decodeJpeg(bytes);
+        break;
+    case PictureFormat::Pnm:
+        result = decodePnm(bytes);
+        break;
+    case PictureFormat::Png:
+    case PictureFormat::Unknown:
+        return refuse(format, PictureProblem::NotAPicture, notAReadablePicture(bytes));
     }
-    return refuse(format, PictureProblem::NotAPicture, notAReadablePicture(bytes));
+    if (result.ok() && rowsDecoded)
+        rowsDecoded(result.picture, result.picture.height());
+    return result;
 }
 
 PictureResult decodePicture(std::string_view bytes) {
@@ -32,11 +43,16 @@ PictureResult decodePicture(std::string_view bytes) {
 }
 
 PictureResult loadPicture(const std::filesystem::path& path) {
+    return loadPicture(path, RowsDecoded());
+}
+
+PictureResult loadPicture(const std::filesystem::path& path, const RowsDecoded& rowsDecoded) {
     files::ReadResult file = files::readFileBounded(path, kMaxPictureFileBytes);
     if (!file.ok())
         return picture_detail::refuse(PictureFormat::Unknown, PictureProblem::Unreadable,
                                       std::move(file.error));
-    return decodePicture(file.bytes);
+    return decodePicture(std::as_bytes(std::span(file.bytes.data(), file.bytes.size())),
+                         rowsDecoded);
 }
 
 } // namespace grondel

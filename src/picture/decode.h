@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,12 +57,25 @@ inline constexpr std::string_view kReadablePictureFormats = "BMP, PNG, JPEG and 
 PictureResult decodePicture(std::span<const std::byte> bytes);
 PictureResult decodePicture(std::string_view bytes);
 
+// Told, on the decoding thread, as the rows of a picture being decoded are done: rows
+// 0..rows - 1 of picture hold what they will hold. A PNG that is not interlaced tells every
+// kRowsTold rows as it decodes them, and at its last; any other picture once, with all its
+// rows, before it is returned. picture is the decoder's own object: the pixels stay where they
+// are once it is returned (moved), the object does not. A picture refused after its rows were
+// told tells kRowsTakenBack before it goes: once that returns, its rows are no more to be read.
+// Must not throw.
+using RowsDecoded = std::function<void(const Picture& picture, int rows)>;
+inline constexpr int kRowsTold = 16;
+inline constexpr int kRowsTakenBack = -1;
+PictureResult decodePicture(std::span<const std::byte> bytes, const RowsDecoded& rowsDecoded);
+
 // Reads the picture file at path and decodes it. path is untrusted (see files::readFileBounded:
 // a missing file, a folder, a pipe or device is refused without blocking, a file over
 // kMaxPictureFileBytes before it is read), and so are the bytes. The file's bytes are let go
 // before it returns: only the picture stays. A file that cannot be read is Unreadable, with the
 // file system's reason.
 PictureResult loadPicture(const std::filesystem::path& path);
+PictureResult loadPicture(const std::filesystem::path& path, const RowsDecoded& rowsDecoded);
 
 // The format the content is in, from its first bytes; Unknown for anything Grondel does not read.
 PictureFormat sniffPictureFormat(std::span<const std::byte> bytes);

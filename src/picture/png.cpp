@@ -212,7 +212,7 @@ Context makeContext(KeptStream& stream) {
 
 } // namespace
 
-PictureResult decodePng(Bytes bytes) {
+PictureResult decodePng(Bytes bytes, const RowsDecoded& rowsDecoded) {
     PngPlan plan;
     if (auto refused = planPng(bytes, plan))
         return *refused;
@@ -253,9 +253,22 @@ PictureResult decodePng(Bytes bytes) {
         Picture(static_cast<int>(header.width), static_cast<int>(header.height), layout, depth);
     Picture& picture = result.picture;
     std::size_t beforeLastRow = 0;
+    // Rows come in order, each done as it comes, unless interlaced.
+    const bool tellRows = rowsDecoded && header.interlace_method == 0;
+    int rowsDone = 0;
+    // Rows told are taken back before the picture goes, should it be refused after all.
+    struct TakeBack {
+        const RowsDecoded* told = nullptr;
+        const Picture* picture = nullptr;
+        ~TakeBack() {
+            if (told)
+                (*told)(*picture, kRowsTakenBack);
+        }
+    } takeBack;
     for (;;) {
         spng_row_info row{};
         int error = spng_get_row_info(png, &row);
+        bool decoded = false;
         if (error == 0 && colours) {
             beforeLastRow = stream.delivered;
             const auto scanline = colours->scanline();
@@ -263,17 +276,27 @@ PictureResult decodePng(Bytes bytes) {
             if (error == 0 || error == SPNG_EOI)
                 if (auto refused = colours->paint(row, picture))
                     return *std::move(refused);
+            decoded = true;
         } else if (error == 0) {
             beforeLastRow = stream.delivered;
             const auto y = static_cast<int>(row.row_num);
             void* out = depth == 16 ? static_cast<void*>(picture.row16(y).data())
                                     : static_cast<void*>(picture.row8(y).data());
             error = out != nullptr ? spng_decode_row(png, out, rowBytes) : SPNG_EINTERNAL;
+            decoded = true;
+        }
+        if (error != 0 && error != SPNG_EOI)
+            return failed(error);
+        if (decoded && tellRows && (++rowsDone % kRowsTold == 0 || rowsDone == picture.height())) {
+            takeBack = {&rowsDecoded, &picture};
+            rowsDecoded(picture, rowsDone);
         }
         if (error == SPNG_EOI)
             break;
-        if (error != 0)
-            return failed(error);
+    }
+    if (rowsDecoded && !tellRows) {
+        takeBack = {&rowsDecoded, &picture};
+        rowsDecoded(picture, picture.height());
     }
 
     // libspng stops inflating once the last row is in. Image data that goes on well past what
@@ -286,6 +309,7 @@ PictureResult decodePng(Bytes bytes) {
         inflatesPastTheRows(bytes, plan, header))
         return refuse(PictureFormat::Png, PictureProblem::Damaged,
                       "the PNG image data runs on past the picture's last row");
+    takeBack.told = nullptr;
     return result;
 }
 

@@ -220,3 +220,40 @@ TEST(PngDecoding, AncillaryChunksAreCappedAtTheLimit) {
         EXPECT_EQ(result.ok(), count == kMaxPngAncillaryChunks) << count << result.error;
     }
 }
+
+// Rows told are rows done: the last one told already holds its final samples. A PNG not
+// interlaced tells every kRowsTold rows and at its last, an interlaced one once, at the end; one
+// refused partway takes its rows back before it goes.
+TEST(PngDecoding, RowsAreToldAsTheyAreDone) {
+    const Case plain = greyCase(16, 7, 40, false), interlaced = greyCase(16, 7, 40, true);
+    const std::string cut =
+        pngFileWithData(plain.options, zlibCompress(std::string(20 * (1 + 7 * 2), '\0')));
+    struct Row {
+        const char* name;
+        std::string file;
+        std::vector<int> told;
+    };
+    for (const Row& row : {Row{"plain", pngFile(plain.options, plain.samples), {16, 32, 40}},
+                           Row{"interlaced", pngFile(interlaced.options, interlaced.samples), {40}},
+                           Row{"cut short", cut, {16, kRowsTakenBack}}}) {
+        SCOPED_TRACE(row.name);
+        std::vector<int> told;
+        std::vector<std::vector<std::uint16_t>> lastRows;
+        const PictureResult result =
+            decodePicture(std::as_bytes(std::span(row.file.data(), row.file.size())),
+                          [&](const Picture& picture, int rows) {
+                              told.push_back(rows);
+                              if (rows > 0) {
+                                  const auto last = picture.row16(rows - 1);
+                                  lastRows.emplace_back(last.begin(), last.end());
+                              }
+                          });
+        EXPECT_EQ(told, row.told);
+        if (!result.ok())
+            continue;
+        for (std::size_t k = 0; k < lastRows.size(); ++k) {
+            const auto final = result.picture.row16(told[k] - 1);
+            EXPECT_TRUE(std::equal(final.begin(), final.end(), lastRows[k].begin())) << told[k];
+        }
+    }
+}
