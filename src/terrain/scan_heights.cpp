@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -161,92 +162,165 @@ std::size_t TriangleScanner::roomFor(int columns, int rows) {
     return across * down * kBlock * kBlock;
 }
 
+// What laying the heights out band by band keeps until the last band is in.
+struct TriangleScanner::Laying {
+    Laying(int columns, int rows, std::optional<double> printScale)
+        : columns(columns)
+        , rows(rows)
+        , printScale(printScale)
+        , largest(static_cast<std::size_t>(bandsOf(rows)), 0.0)
+        , within(static_cast<std::size_t>(bandsOf(rows)), 1) {
+        if (printScale && static_cast<std::size_t>(columns) * rows >= kLevelsFrom)
+            levels.emplace(*printScale);
+    }
+    int columns, rows;
+    std::optional<double> printScale;
+    std::optional<PrintedLevels> levels;
+    std::vector<double> largest; // each band's largest |height|
+    std::vector<char> within;    // whether each of the band's heights is a terrain's
+};
+
+TriangleScanner::TriangleScanner(const TriangleScanner& other)
+    : heights_(other.heights_) {}
+TriangleScanner::TriangleScanner(TriangleScanner&&) noexcept = default;
+TriangleScanner::~TriangleScanner() = default;
+
+int TriangleScanner::bandsOf(int rows) {
+    return (rows + kBlock - 1) / kBlock;
+}
+
+void TriangleScanner::startLaying(int columns, int rows, std::optional<double> printScale) {
+    heights_ = std::make_shared<Heights>();
+    heights_->blocksAcross = (columns + kBlock - 1) / kBlock;
+    const auto blocks = static_cast<std::size_t>(heights_->blocksAcross) * bandsOf(rows);
+    heights_->low.resize(blocks);
+    heights_->high.resize(blocks);
+    heights_->fits.resize(blocks);
+    laying_ = std::make_unique<Laying>(columns, rows, printScale);
+}
+
+void TriangleScanner::boundBand(int band, double* rows) {
+    Laying& laying = *laying_;
+    const int columns = laying.columns, blocksAcross = heights_->blocksAcross;
+    const int count = std::min(kBlock, laying.rows - band * kBlock);
+    // Each height checked, then as printed, and each block's bounds and largest |height|.
+    double bandLargest = 0;
+    double* low = heights_->low.data() + static_cast<std::size_t>(band) * blocksAcross;
+    double* high = heights_->high.data() + static_cast<std::size_t>(band) * blocksAcross;
+    std::fill_n(low, blocksAcross, std::numeric_limits<double>::infinity());
+    std::fill_n(high, blocksAcross, -std::numeric_limits<double>::infinity());
+    bool bandWithin = true;
+    for (int r = 0; r < count; ++r) {
+        double* row = rows + static_cast<std::size_t>(r) * columns;
+        for (int x = 0; x < columns; ++x)
+            bandWithin &= isTerrainHeight(row[x]);
+        if (laying.printScale)
+            laying.levels ? laying.levels->print(row, columns)
+                          : printRow(row, columns, *laying.printScale);
+        // Each block's run of the row in registers, then once into its bounds.
+        for (int x0 = 0, bx = 0; x0 < columns; x0 += kBlock, ++bx) {
+            const int x1 = std::min(columns, x0 + kBlock);
+            double runLow = row[x0], runHigh = row[x0], runLargest = std::abs(row[x0]);
+            for (int x = x0 + 1; x < x1; ++x) {
+                runLow = std::min(runLow, row[x]);
+                runHigh = std::max(runHigh, row[x]);
+                runLargest = std::max(runLargest, std::abs(row[x]));
+            }
+            low[bx] = std::min(low[bx], runLow);
+            high[bx] = std::max(high[bx], runHigh);
+            bandLargest = std::max(bandLargest, runLargest);
+        }
+    }
+    laying.largest[static_cast<std::size_t>(band)] = bandLargest;
+    laying.within[static_cast<std::size_t>(band)] = bandWithin;
+}
+
+void TriangleScanner::writeBand(int band, const double* rows) {
+    const int columns = laying_->columns, blocksAcross = heights_->blocksAcross;
+    const int count = std::min(kBlock, laying_->rows - band * kBlock);
+    const BandLayout layout{columns, laying_->rows, blocksAcross};
+    // A block's row at a time: kBlock heights side by side in both layouts. The padding holds
+    // zeros.
+    double* blocksStart = heights_->tiled.data() + layout.blocksStart(band);
+    for (int r = 0; r < kBlock; ++r) {
+        const double* from = rows + static_cast<std::ptrdiff_t>(r) * columns;
+        for (int x = 0; x < columns; x += kBlock) {
+            double* to = blocksStart + tiledIndex(blocksAcross, x, r);
+            const int n = r < count ? std::min(kBlock, columns - x) : 0;
+            if (n == kBlock) {
+                std::copy_n(from + x, kBlock, to);
+            } else {
+                std::copy_n(from + x, n, to);
+                std::fill(to + n, to + kBlock, 0.0);
+            }
+        }
+    }
+    fitBand(*heights_, band, columns, laying_->rows);
+}
+
+void TriangleScanner::finishLaying() {
+    for (const double l : laying_->largest)
+        heights_->maxAbs = std::max(heights_->maxAbs, l);
+    heights_->within =
+        std::find(laying_->within.begin(), laying_->within.end(), 0) == laying_->within.end();
+    laying_.reset();
+}
+
+TriangleScanner::TriangleScanner(int columns, int rows, std::optional<double> printScale) {
+    startLaying(columns, rows, printScale);
+    heights_->tiled.resize(roomFor(columns, rows));
+}
+
+void TriangleScanner::layBand(int band, const std::function<void(int, double*)>& rowHeights,
+                              std::vector<double>& scratch) {
+    const int columns = laying_->columns;
+    scratch.resize(static_cast<std::size_t>(kBlock) * columns);
+    const int count = std::min(kBlock, laying_->rows - band * kBlock);
+    for (int r = 0; r < count; ++r)
+        rowHeights(band * kBlock + r, scratch.data() + static_cast<std::size_t>(r) * columns);
+    boundBand(band, scratch.data());
+    writeBand(band, scratch.data());
+}
+
+void TriangleScanner::finishBands() {
+    finishLaying();
+}
+
 TriangleScanner::TriangleScanner(std::vector<double>&& given, int columns, int rows,
                                  std::optional<double> printScale) {
-    auto heights = std::make_shared<Heights>();
-    std::vector<double>& h = heights->tiled;
+    startLaying(columns, rows, printScale);
+    std::vector<double>& h = heights_->tiled;
     h = std::move(given);
-    const int blocksAcross = heights->blocksAcross = (columns + kBlock - 1) / kBlock;
-    const int blocksDown = (rows + kBlock - 1) / kBlock;
-    const auto blocks = static_cast<std::size_t>(blocksAcross) * blocksDown;
-    heights->low.resize(blocks);
-    heights->high.resize(blocks);
-    heights->fits.resize(blocks);
-    std::optional<PrintedLevels> levels;
-    if (printScale && static_cast<std::size_t>(columns) * rows >= kLevelsFrom)
-        levels.emplace(*printScale);
     h.resize(roomFor(columns, rows));
-    // Rows to blocks, a band of kBlock rows at a time. A band's blocks take the vector from
-    // kBlock rows of padded width on, at or past where its rows start, and reach into the rows
-    // of the bands after it: so each band's rows are put aside first, and its blocks written
-    // once those bands have put theirs aside. The bands go from the last to the first, so
-    // those are always under way on other threads, or done. The padding holds zeros.
-    const BandLayout layout{columns, rows, blocksAcross};
-    std::vector<double> largest(static_cast<std::size_t>(blocksDown), 0.0);
-    std::vector<char> within(static_cast<std::size_t>(blocksDown));
+    // Rows to blocks, a band of kBlock rows at a time, in place. A band's blocks take the
+    // vector from kBlock rows of padded width on, at or past where its rows start, and reach
+    // into the rows of the bands after it: so each band's rows are put aside first, and its
+    // blocks written once those bands have put theirs aside. The bands go from the last to the
+    // first, so those are always under way on other threads, or done.
+    const int blocksDown = bandsOf(rows);
+    const BandLayout layout{columns, rows, heights_->blocksAcross};
     BandOrder order(blocksDown);
     std::vector<std::vector<double>> asides(
         parallel::workersFor(static_cast<std::size_t>(blocksDown)));
     parallel::forEachIndexOnWorkers(
         static_cast<std::size_t>(blocksDown), SIZE_MAX, [&](std::size_t worker, std::size_t i) {
             const int band = blocksDown - 1 - static_cast<int>(i);
-            const int count = layout.rowsOf(band);
             std::vector<double>& aside = asides[worker];
             aside.resize(layout.bandSize);
             const auto first = h.begin() + layout.rowsStart(band);
-            std::copy(first, first + static_cast<std::ptrdiff_t>(count) * columns, aside.begin());
+            std::copy(first, first + static_cast<std::ptrdiff_t>(layout.rowsOf(band)) * columns,
+                      aside.begin());
             order.putAside(band);
-            // Each height as printed and each block's bounds and largest |height|.
-            double bandLargest = 0;
-            double* low = heights->low.data() + static_cast<std::size_t>(band) * blocksAcross;
-            double* high = heights->high.data() + static_cast<std::size_t>(band) * blocksAcross;
-            std::fill_n(low, blocksAcross, std::numeric_limits<double>::infinity());
-            std::fill_n(high, blocksAcross, -std::numeric_limits<double>::infinity());
-            bool bandWithin = true;
-            for (int r = 0; r < count; ++r) {
-                double* row = aside.data() + static_cast<std::size_t>(r) * columns;
-                for (int x = 0; x < columns; ++x)
-                    bandWithin &= isTerrainHeight(row[x]);
-                if (printScale)
-                    levels ? levels->print(row, columns) : printRow(row, columns, *printScale);
-                // Each block's run of the row in registers, then once into its bounds.
-                for (int x0 = 0, bx = 0; x0 < columns; x0 += kBlock, ++bx) {
-                    const int x1 = std::min(columns, x0 + kBlock);
-                    double runLow = row[x0], runHigh = row[x0], runLargest = std::abs(row[x0]);
-                    for (int x = x0 + 1; x < x1; ++x) {
-                        runLow = std::min(runLow, row[x]);
-                        runHigh = std::max(runHigh, row[x]);
-                        runLargest = std::max(runLargest, std::abs(row[x]));
-                    }
-                    low[bx] = std::min(low[bx], runLow);
-                    high[bx] = std::max(high[bx], runHigh);
-                    bandLargest = std::max(bandLargest, runLargest);
-                }
-            }
-            largest[static_cast<std::size_t>(band)] = bandLargest;
-            within[static_cast<std::size_t>(band)] = bandWithin;
+            boundBand(band, aside.data());
             order.awaitAside(band + 1, layout.lastRowsUnder(band) + 1);
-            // A block's row at a time: kBlock heights side by side in both layouts.
-            double* blocksStart = h.data() + layout.blocksStart(band);
-            for (int r = 0; r < kBlock; ++r) {
-                const double* from = aside.data() + static_cast<std::ptrdiff_t>(r) * columns;
-                for (int x = 0; x < columns; x += kBlock) {
-                    double* to = blocksStart + tiledIndex(blocksAcross, x, r);
-                    const int n = r < count ? std::min(kBlock, columns - x) : 0;
-                    if (n == kBlock) {
-                        std::copy_n(from + x, kBlock, to);
-                    } else {
-                        std::copy_n(from + x, n, to);
-                        std::fill(to + n, to + kBlock, 0.0);
-                    }
-                }
-            }
-            fitBand(*heights, band, columns, rows);
+            writeBand(band, aside.data());
         });
-    for (const double l : largest)
-        heights->maxAbs = std::max(heights->maxAbs, l);
-    heights->within = std::find(within.begin(), within.end(), 0) == within.end();
-    heights_ = std::move(heights);
+    finishLaying();
+}
+
+std::pair<double, double> TriangleScanner::heightRange() const {
+    return {*std::min_element(heights_->low.begin(), heights_->low.end()),
+            *std::max_element(heights_->high.begin(), heights_->high.end())};
 }
 
 std::vector<double> TriangleScanner::heightsInRows(int columns, int rows) {

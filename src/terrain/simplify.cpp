@@ -32,11 +32,17 @@ double insertThreshold(double maxError, double rounding) {
     return maxError - margin >= rounding ? maxError - margin : rounding;
 }
 
+std::string limitsProblem(const SimplifyLimits& limits);
+
 // Why the input cannot be simplified, or an empty text; but for the heights, which the scanner
 // looks at as it takes them.
 std::string inputProblem(const TerrainGrid& grid, const SimplifyLimits& limits) {
     if (std::string problem = terrainGridShapeProblem(grid); !problem.empty())
         return problem;
+    return limitsProblem(limits);
+}
+
+std::string limitsProblem(const SimplifyLimits& limits) {
     if (limits.maxError && !(std::isfinite(*limits.maxError) && *limits.maxError >= 0))
         return "the largest error must be a finite number of at least 0";
     if (limits.tileSide != 0 && limits.tileSide < kMinTileSide)
@@ -143,6 +149,26 @@ SimplifyResult simplifyInPlace(TerrainGrid& grid, const SimplifyLimits& limits) 
         }
         refined = refineWithin(grid, scanner, limits);
         grid.heights = scanner.heightsInRows(grid.columns, grid.rows);
+    }
+    return triangulation(grid, std::move(refined));
+}
+
+SimplifyResult simplifyLaidOut(TerrainGrid& grid, LaidHeights&& laid,
+                               const SimplifyLimits& limits) {
+    if (!laid.scanner || laid.columns != grid.columns || laid.rows != grid.rows ||
+        !grid.heights.empty())
+        return {{}, "the heights laid out are not the grid's"};
+    if (std::string problem = limitsProblem(limits); !problem.empty())
+        return {{}, problem};
+    detail::Refined refined;
+    {
+        const std::shared_ptr<detail::TriangleScanner> scanner = std::move(laid.scanner);
+        if (!scanner->heightsWithin()) {
+            grid.heights = scanner->heightsInRows(grid.columns, grid.rows);
+            return {{}, terrainHeightProblem()};
+        }
+        refined = refineWithin(grid, *scanner, limits);
+        grid.heights = scanner->heightsInRows(grid.columns, grid.rows);
     }
     return triangulation(grid, std::move(refined));
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,5 +111,18 @@ SimplifyResult simplify(const TerrainGrid& grid, const SimplifyLimits& limits);
 // have it), so the simplifier adds to them only its triangles. Refused for a height, grid gets its
 // heights back as printed. Should it throw (out of memory), grid is left without heights.
 SimplifyResult simplifyInPlace(TerrainGrid& grid, const SimplifyLimits& limits);
+
+namespace terrain::detail {
+class TriangleScanner;
+}
+// A grid's heights laid out for the simplifier before it starts (GameTerrainFromRows lays them
+// while the picture is still being decoded), already as printed at some Z scale.
+struct LaidHeights {
+    std::shared_ptr<terrain::detail::TriangleScanner> scanner;
+    int columns = 0, rows = 0;
+};
+// simplifyInPlace over heights laid out: grid, of their columns and rows and without heights,
+// gets them back in rows. limits.printScale is not used: they are printed already.
+SimplifyResult simplifyLaidOut(TerrainGrid& grid, LaidHeights&& laid, const SimplifyLimits& limits);
 
 } // namespace grondel

@@ -3,6 +3,7 @@
 #include "terrain/packed_point.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -35,6 +36,16 @@ public:
     // has roomFor(columns, rows) (else it grows first). heightsInRows() gives them back.
     TriangleScanner(std::vector<double>&& heights, int columns, int rows,
                     std::optional<double> printScale);
+    // The same over heights given a band of kBlock rows at a time (bandsOf(rows) bands):
+    // layBand lays each band once, from any thread and in any order, and finishBands, after
+    // the last, makes the scanner ready to scan.
+    TriangleScanner(int columns, int rows, std::optional<double> printScale);
+    static int bandsOf(int rows);
+    // Band band's heights from rowHeights(y, out), which writes row y's into out; scratch is
+    // the calling thread's own, kept from one band to the next.
+    void layBand(int band, const std::function<void(int, double*)>& rowHeights,
+                 std::vector<double>& scratch);
+    void finishBands();
     // The heights the block by block copy takes, padding included.
     static std::size_t roomFor(int columns, int rows);
     // The heights as scanned, row after row again in the vector they came in; the scanner is
@@ -46,6 +57,8 @@ public:
         return heights_->tiled[tiledIndex(heights_->blocksAcross, p.column, p.row)];
     }
     double largestMagnitude() const { return heights_->maxAbs; }
+    // The lowest and highest height as scanned.
+    std::pair<double, double> heightRange() const;
     // Whether every height given was a terrain's (isTerrainHeight), before any was printed.
     bool heightsWithin() const { return heights_->within; }
 
@@ -69,8 +82,10 @@ public:
     Candidate scanEvery(GridPoint a, GridPoint b, GridPoint c,
                         double cap = std::numeric_limits<double>::infinity()) const;
 
-    TriangleScanner(const TriangleScanner& other)
-        : heights_(other.heights_) {}
+    // Copies share the heights, each with scratch of its own.
+    TriangleScanner(const TriangleScanner& other);
+    TriangleScanner(TriangleScanner&&) noexcept;
+    ~TriangleScanner();
     TriangleScanner& operator=(const TriangleScanner&) = delete;
 
 private:
@@ -93,6 +108,14 @@ private:
     };
     // Fits the plane of every block of band, after its blocks are filled.
     static void fitBand(Heights& heights, int band, int columns, int rows);
+    // Laying the heights out: a band's rows checked, printed and bounded where they lie, then
+    // written into its blocks and fitted; the scanner's own bounds once every band is in.
+    struct Laying;
+    void startLaying(int columns, int rows, std::optional<double> printScale);
+    void boundBand(int band, double* rows);
+    void writeBand(int band, const double* rows);
+    void finishLaying();
+    std::unique_ptr<Laying> laying_;
     std::shared_ptr<Heights> heights_; // changed only by heightsInRows
     // Scratch for one scan, kept to save allocations.
     std::vector<std::pair<int, int>> spans_;
