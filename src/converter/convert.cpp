@@ -110,8 +110,8 @@ int edgeFor(const ConvertPlan& plan, const Picture& picture, std::string& error)
 
 // The game model of a decoded picture into job.model, with its material when it has a texture,
 // or why not in job.error.
-void makeGameModel(GameTerrainOptions options, Picture&& picture, Job& job,
-                   ProgressLines& progress) {
+void makeGameModel(GameTerrainOptions options, Picture&& picture, Job& job, ProgressLines& progress,
+                   GameTerrainFromRows& early) {
     if (options.texture.source != TextureSource::None)
         options.model.material = job.materialTarget.filename().string();
     if (options.terrain.region == TerrainRegion::TopLeft && options.terrain.edge == 0 &&
@@ -122,7 +122,7 @@ void makeGameModel(GameTerrainOptions options, Picture&& picture, Job& job,
                     "picture with --fit";
         return;
     }
-    GameTerrain terrain = buildGameTerrain(std::move(picture), options, progress.hook());
+    GameTerrain terrain = early.build(std::move(picture), options, progress.hook());
     if (!terrain.ok()) {
         job.error = terrain.error;
         return;
@@ -161,7 +161,14 @@ void makeModel(const ConvertPlan& plan, Job& job, MemoryBudget& budget) {
     ProgressLines progress(plan.progress || (!plan.quiet && errorsAreTerminal()),
                            files::escapedName(job.image->text));
     progress.stage(BuildStage::Reading);
-    PictureResult loaded = loadPicture(job.image->path);
+    // A game model's first steps go on beside the decoding.
+    std::optional<GameTerrainFromRows> early;
+    if (plan.gameModel)
+        early.emplace(plan.game);
+    PictureResult loaded = early ? early->load([&job](const RowsDecoded& rowsDecoded) {
+        return loadPicture(job.image->path, rowsDecoded);
+    })
+                                 : loadPicture(job.image->path);
     file.giveBack(); // the bytes are gone once decoded
     if (!loaded.ok()) {
         job.error = std::move(loaded.error);
@@ -169,7 +176,7 @@ void makeModel(const ConvertPlan& plan, Job& job, MemoryBudget& budget) {
     }
     const Picture& picture = loaded.picture;
     if (plan.gameModel) {
-        makeGameModel(plan.game, std::move(loaded.picture), job, progress);
+        makeGameModel(plan.game, std::move(loaded.picture), job, progress, *early);
         return;
     }
     const int edge = edgeFor(plan, picture, job.error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model3do/game_model.h"
+#include "picture/decode.h"
 #include "picture/picture.h"
 #include "terrain/game_options.h"
 #include "terrain/terrain_grid.h"
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,5 +76,33 @@ GameTerrain buildGameTerrain(Picture&& picture, const GameTerrainOptions& option
 // The same from a grid already made; options.terrain is not used.
 GameTerrain buildGameTerrain(const TerrainGrid& grid, const GameTerrainOptions& options,
                              BuildProgress* progress = nullptr);
+
+// buildGameTerrain of a picture still being decoded: load decodes it on one thread while another
+// lays the simplifier's heights out as its rows come, the work that would otherwise wait for the
+// whole picture. For an 8 or 16-bit grey picture whose grid is the picture itself (Fit and grey
+// heights, at most kMaxSimplifiedEdge a side, half a million points or more), simplified and
+// without a texture; for anything else build does what buildGameTerrain does.
+class GameTerrainFromRows {
+public:
+    explicit GameTerrainFromRows(const GameTerrainOptions& options);
+    ~GameTerrainFromRows();
+    GameTerrainFromRows(const GameTerrainFromRows&) = delete;
+    GameTerrainFromRows& operator=(const GameTerrainFromRows&) = delete;
+
+    // decode(rowsDecoded) decodes the picture (loadPicture), telling its rows as they come.
+    using Decode = std::function<PictureResult(const RowsDecoded&)>;
+    PictureResult load(const Decode& decode);
+    // buildGameTerrain(picture, options, progress) of the picture load gave, from the heights
+    // laid out when options are those this was made with.
+    GameTerrain build(Picture&& picture, const GameTerrainOptions& options,
+                      BuildProgress* progress = nullptr);
+
+private:
+    struct Laying;
+    // Whether the options, and the picture when given, are those to lay out beside decoding.
+    bool suits(const Picture* picture) const;
+    GameTerrainOptions options_;
+    std::unique_ptr<Laying> laying_;
+};
 
 } // namespace grondel

@@ -5,6 +5,7 @@
 #include "model3do/game_numbers.h"
 #include "model3do/limits.h"
 #include "model3do/model_check.h"
+#include "picture/decode.h"
 #include "support/game_models.h"
 #include "terrain/game_terrain.h"
 #include "terrain/simplify.h"
@@ -14,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -282,4 +284,69 @@ TEST(GameTerrain, ABuildTellsItsStagesInOrderAndStopsWhenCancelled) {
     const SimplifyResult early = simplify({65, 65, 0.5, heights}, {0.0, {}, &cancel});
     EXPECT_EQ(early.mesh.triangles.size(), 2u);
     EXPECT_FALSE(early.mesh.errorMet);
+}
+
+// Laid out while its picture decodes, a terrain is the one buildGameTerrain makes of the whole
+// picture, however its rows come; a picture refused on the way gives its refusal, its rows taken
+// back first (the address sanitizer catches a read after they go); anything not laid out is
+// left to buildGameTerrain.
+TEST(GameTerrain, LaidOutWhileDecodingItIsTheSameTerrain) {
+    struct Row {
+        const char* name;
+        int columns, rows, depth;
+        int step;    // rows told at a time, 0: all at the end
+        int refuse;  // rows after which the picture is refused, 0: never
+        bool shaded; // a texture: not laid out
+    };
+    for (const Row& row : {Row{"16-bit, 16 rows at a time", 1031, 509, 16, 16, 0, false},
+                           Row{"8-bit, all at once", 509, 1031, 8, 0, 0, false},
+                           Row{"refused halfway", 1031, 509, 16, 16, 256, false},
+                           Row{"textured", 1031, 509, 16, 16, 0, true}}) {
+        SCOPED_TRACE(row.name);
+        Picture whole =
+            pictureOf(makeTerrain(Terrain::Smooth, row.columns, row.rows), row.columns, row.rows);
+        if (row.depth == 8) {
+            Picture eight(row.columns, row.rows, PictureLayout::Grey, 8);
+            for (int y = 0; y < row.rows; ++y)
+                for (int x = 0; x < row.columns; ++x)
+                    eight.row8(y)[std::size_t(x)] =
+                        std::uint8_t(whole.row16(y)[std::size_t(x)] >> 8);
+            whole = std::move(eight);
+        }
+        GameTerrainOptions o;
+        o.terrain = {TerrainRegion::Fit, TerrainHeights::Grey, 0};
+        o.model.scaleZ = 0.3;
+        o.maxError = 0.02;
+        if (row.shaded)
+            o.texture.source = TextureSource::Shaded;
+        GameTerrainFromRows early(o);
+        const PictureResult loaded = early.load([&](const RowsDecoded& told) {
+            auto picture = std::make_unique<Picture>(whole);
+            const auto tell = [&](int rows) {
+                if (told) // as a decoder does, told only when someone listens
+                    told(*picture, rows);
+            };
+            for (int done = row.step; row.step && done < row.rows; done += row.step) {
+                tell(done);
+                if (done == row.refuse) {
+                    tell(kRowsTakenBack);
+                    picture.reset();
+                    return PictureResult{{}, PictureFormat::Png, PictureProblem::Damaged, "cut"};
+                }
+            }
+            tell(row.rows);
+            return PictureResult{std::move(*picture), PictureFormat::Png, PictureProblem::None, ""};
+        });
+        if (row.refuse) {
+            EXPECT_EQ(loaded.error, "cut");
+            continue;
+        }
+        ASSERT_TRUE(loaded.ok());
+        const GameTerrain expected = buildGameTerrain(whole, o);
+        const GameTerrain laid = early.build(Picture(loaded.picture), o);
+        ASSERT_TRUE(expected.ok() && laid.ok()) << expected.error << laid.error;
+        EXPECT_TRUE(printGameModel(laid.model) == printGameModel(expected.model)); // no diff
+        EXPECT_EQ(std::pair(laid.lowest, laid.highest),
+                  std::pair(expected.lowest, expected.highest));
+    }
 }
