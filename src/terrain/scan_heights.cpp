@@ -116,6 +116,20 @@ private:
     std::vector<std::atomic<bool>> aside_;
 };
 
+// Calls move(band, aside, order) for each of bands bands, on every thread, handed out from the
+// last band or from the first, aside the thread's own room for asideSize heights.
+template <typename Move>
+void moveBands(int bands, std::size_t asideSize, bool fromLast, Move&& move) {
+    BandOrder order(bands);
+    std::vector<std::vector<double>> asides(parallel::workersFor(static_cast<std::size_t>(bands)));
+    parallel::forEachIndexOnWorkers(
+        static_cast<std::size_t>(bands), SIZE_MAX, [&](std::size_t worker, std::size_t i) {
+            std::vector<double>& aside = asides[worker];
+            aside.resize(asideSize);
+            move(fromLast ? bands - 1 - static_cast<int>(i) : static_cast<int>(i), aside, order);
+        });
+}
+
 } // namespace
 
 TriangleScanner::TriangleScanner(const TerrainGrid& grid, std::optional<double> printScale)
@@ -297,24 +311,18 @@ TriangleScanner::TriangleScanner(std::vector<double>&& given, int columns, int r
     // into the rows of the bands after it: so each band's rows are put aside first, and its
     // blocks written once those bands have put theirs aside. The bands go from the last to the
     // first, so those are always under way on other threads, or done.
-    const int blocksDown = bandsOf(rows);
     const BandLayout layout{columns, rows, heights_->blocksAcross};
-    BandOrder order(blocksDown);
-    std::vector<std::vector<double>> asides(
-        parallel::workersFor(static_cast<std::size_t>(blocksDown)));
-    parallel::forEachIndexOnWorkers(
-        static_cast<std::size_t>(blocksDown), SIZE_MAX, [&](std::size_t worker, std::size_t i) {
-            const int band = blocksDown - 1 - static_cast<int>(i);
-            std::vector<double>& aside = asides[worker];
-            aside.resize(layout.bandSize);
-            const auto first = h.begin() + layout.rowsStart(band);
-            std::copy(first, first + static_cast<std::ptrdiff_t>(layout.rowsOf(band)) * columns,
-                      aside.begin());
-            order.putAside(band);
-            boundBand(band, aside.data());
-            order.awaitAside(band + 1, layout.lastRowsUnder(band) + 1);
-            writeBand(band, aside.data());
-        });
+    moveBands(bandsOf(rows), layout.bandSize, true,
+              [&](int band, std::vector<double>& aside, BandOrder& order) {
+                  const auto first = h.begin() + layout.rowsStart(band);
+                  std::copy(first,
+                            first + static_cast<std::ptrdiff_t>(layout.rowsOf(band)) * columns,
+                            aside.begin());
+                  order.putAside(band);
+                  boundBand(band, aside.data());
+                  order.awaitAside(band + 1, layout.lastRowsUnder(band) + 1);
+                  writeBand(band, aside.data());
+              });
     finishLaying();
 }
 
@@ -325,35 +333,28 @@ std::pair<double, double> TriangleScanner::heightRange() const {
 
 std::vector<double> TriangleScanner::heightsInRows(int columns, int rows) {
     std::vector<double>& h = heights_->tiled;
-    const int blocksDown = (rows + kBlock - 1) / kBlock;
     const BandLayout layout{columns, rows, heights_->blocksAcross};
     // Blocks to rows: the other way round, from the first band to the last, a band's rows
     // written once the bands whose blocks they reach into have put theirs aside.
-    BandOrder order(blocksDown);
-    std::vector<std::vector<double>> asides(
-        parallel::workersFor(static_cast<std::size_t>(blocksDown)));
-    parallel::forEachIndexOnWorkers(
-        static_cast<std::size_t>(blocksDown), SIZE_MAX, [&](std::size_t worker, std::size_t i) {
-            const int band = static_cast<int>(i);
-            std::vector<double>& aside = asides[worker];
-            aside.resize(layout.bandSize);
-            const auto blocksStart = h.begin() + layout.blocksStart(band);
-            std::copy(blocksStart, blocksStart + static_cast<std::ptrdiff_t>(layout.bandSize),
-                      aside.begin());
-            order.putAside(band);
-            order.awaitAside(layout.firstBlocksUnder(band), band);
-            double* rowsStart = h.data() + layout.rowsStart(band);
-            for (int r = 0; r < layout.rowsOf(band); ++r) {
-                double* to = rowsStart + static_cast<std::ptrdiff_t>(r) * columns;
-                for (int x = 0; x < columns; x += kBlock) {
-                    const double* from = aside.data() + tiledIndex(layout.blocksAcross, x, r);
-                    if (columns - x >= kBlock)
-                        std::copy_n(from, kBlock, to + x);
-                    else
-                        std::copy_n(from, columns - x, to + x);
-                }
-            }
-        });
+    moveBands(bandsOf(rows), layout.bandSize, false,
+              [&](int band, std::vector<double>& aside, BandOrder& order) {
+                  const auto blocksStart = h.begin() + layout.blocksStart(band);
+                  std::copy(blocksStart, blocksStart + static_cast<std::ptrdiff_t>(layout.bandSize),
+                            aside.begin());
+                  order.putAside(band);
+                  order.awaitAside(layout.firstBlocksUnder(band), band);
+                  double* rowsStart = h.data() + layout.rowsStart(band);
+                  for (int r = 0; r < layout.rowsOf(band); ++r) {
+                      double* to = rowsStart + static_cast<std::ptrdiff_t>(r) * columns;
+                      for (int x = 0; x < columns; x += kBlock) {
+                          const double* from = aside.data() + tiledIndex(layout.blocksAcross, x, r);
+                          if (columns - x >= kBlock)
+                              std::copy_n(from, kBlock, to + x);
+                          else
+                              std::copy_n(from, columns - x, to + x);
+                      }
+                  }
+              });
     h.resize(static_cast<std::size_t>(columns) * rows);
     std::vector<double> out = std::move(h);
     heights_.reset();
