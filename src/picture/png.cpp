@@ -258,13 +258,13 @@ PictureResult decodePng(Bytes bytes, const RowsDecoded& rowsDecoded) {
     int rowsDone = 0;
     // Rows told are taken back before the picture goes, should it be refused after all.
     struct TakeBack {
+        const Picture& picture;
         const RowsDecoded* told = nullptr;
-        const Picture* picture = nullptr;
         ~TakeBack() {
             if (told)
-                (*told)(*picture, kRowsTakenBack);
+                (*told)(picture, kRowsTakenBack);
         }
-    } takeBack;
+    } takeBack{picture};
     for (;;) {
         spng_row_info row{};
         int error = spng_get_row_info(png, &row);
@@ -288,14 +288,14 @@ PictureResult decodePng(Bytes bytes, const RowsDecoded& rowsDecoded) {
         if (error != 0 && error != SPNG_EOI)
             return failed(error);
         if (decoded && tellRows && (++rowsDone % kRowsTold == 0 || rowsDone == picture.height())) {
-            takeBack = {&rowsDecoded, &picture};
+            takeBack.told = &rowsDecoded;
             rowsDecoded(picture, rowsDone);
         }
         if (error == SPNG_EOI)
             break;
     }
     if (rowsDecoded && !tellRows) {
-        takeBack = {&rowsDecoded, &picture};
+        takeBack.told = &rowsDecoded;
         rowsDecoded(picture, picture.height());
     }
 
