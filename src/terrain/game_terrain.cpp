@@ -290,13 +290,11 @@ struct GameTerrainFromRows::Laying {
     // A grid row's heights from the picture's row of grey levels, as terrainFromPicture
     // makes them.
     void rowHeights(int y, double* out) const {
-        const double max = maxLevel;
         const auto width = static_cast<std::size_t>(columns);
-        const auto height = [max](unsigned v) { return v / max * kGreyHeightRange; };
         if (sixteen)
-            std::transform(sixteen + y * width, sixteen + (y + 1) * width, out, height);
+            greyHeights(std::span(sixteen + y * width, width), maxLevel, out);
         else
-            std::transform(eight + y * width, eight + (y + 1) * width, out, height);
+            greyHeights(std::span(eight + y * width, width), maxLevel, out);
     }
 
     // Counts a band out of laying as it goes, laid or not.

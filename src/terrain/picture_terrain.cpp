@@ -24,12 +24,10 @@ double pixelHeight(const Picture& picture, int x, int y, TerrainHeights rule) {
 void rowHeights(const Picture& picture, int y, TerrainHeights rule, std::vector<double>& row) {
     if (rule == TerrainHeights::Grey && picture.layout() == PictureLayout::Grey) {
         // The same arithmetic as greyLevel, so both roads give the same bits.
-        const double max = picture.maxLevel();
-        const auto height = [max](unsigned v) { return v / max * kGreyHeightRange; };
         if (picture.bitDepth() == 16)
-            std::transform(picture.row16(y).begin(), picture.row16(y).end(), row.begin(), height);
+            greyHeights(picture.row16(y), picture.maxLevel(), row.data());
         else
-            std::transform(picture.row8(y).begin(), picture.row8(y).end(), row.begin(), height);
+            greyHeights(picture.row8(y), picture.maxLevel(), row.data());
         return;
     }
     for (int x = 0; x < picture.width(); ++x)

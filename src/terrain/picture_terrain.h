@@ -3,6 +3,8 @@
 #include "picture/picture.h"
 #include "terrain/terrain_grid.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 
 namespace grondel {
@@ -32,6 +34,13 @@ struct TerrainRequest {
 
 // Grey heights run from 0 at black to this at white.
 inline constexpr double kGreyHeightRange = 8.0;
+// A row of grey levels of a picture whose levels go up to maxLevel as heights, into out. Every
+// grey height is made by this one expression, so a level gives the same bits on every road.
+template <typename Level>
+void greyHeights(std::span<const Level> levels, double maxLevel, double* out) {
+    std::transform(levels.begin(), levels.end(), out,
+                   [maxLevel](unsigned v) { return v / maxLevel * kGreyHeightRange; });
+}
 
 // The height grid of picture as request asks (spacing 0.5), or why there is none in error.
 //

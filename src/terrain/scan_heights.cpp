@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <thread>
 
@@ -17,12 +18,8 @@ namespace grondel::terrain::detail {
 namespace {
 
 constexpr int kBlock = TriangleScanner::kBlock;
-// A 16-bit picture's grey levels, and the height each makes in a grid of grey heights (the
-// same arithmetic, so the same bits); an 8-bit picture's level v is level 257 v among them.
+// A 16-bit picture's grey levels; an 8-bit picture's level v makes the height of level 257 v.
 constexpr std::size_t kLevels = 65536;
-double gridHeightOfLevel(unsigned l) {
-    return l / static_cast<double>(kLevels - 1) * kGreyHeightRange;
-}
 // Grids of this many points and more print their heights through a table of the levels, which
 // costs about what printing 65536 heights does.
 constexpr std::size_t kLevelsFrom = std::size_t{1} << 20;
@@ -51,10 +48,11 @@ public:
         : scale_(scale)
         , raw_(kLevels)
         , printed_(kLevels) {
-        for (std::size_t l = 0; l < kLevels; ++l) {
-            raw_[l] = gridHeightOfLevel(static_cast<unsigned>(l));
+        std::vector<std::uint16_t> levels(kLevels);
+        std::iota(levels.begin(), levels.end(), std::uint16_t{0});
+        greyHeights(std::span<const std::uint16_t>(levels), kLevels - 1, raw_.data());
+        for (std::size_t l = 0; l < kLevels; ++l)
             printed_[l] = heightAsPrinted(raw_[l], scale);
-        }
     }
     void print(double* row, int count) const {
         constexpr double kPerHeight = (kLevels - 1) / kGreyHeightRange;
