@@ -3,10 +3,6 @@
 
 namespace grondel {
 
-PictureResult decodePicture(std::span<const std::byte> raw) {
-    return decodePicture(raw, RowsDecoded());
-}
-
 PictureResult decodePicture(std::span<const std::byte> raw, const RowsDecoded& rowsDecoded) {
     using namespace picture_detail;
     const Bytes bytes(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size());
@@ -40,10 +36,6 @@ PictureResult decodePicture(std::span<const std::byte> raw, const RowsDecoded& r
 
 PictureResult decodePicture(std::string_view bytes) {
     return decodePicture(std::as_bytes(std::span(bytes.data(), bytes.size())));
-}
-
-PictureResult loadPicture(const std::filesystem::path& path) {
-    return loadPicture(path, RowsDecoded());
 }
 
 PictureResult loadPicture(const std::filesystem::path& path, const RowsDecoded& rowsDecoded) {

@@ -35,7 +35,7 @@ std::string notAReadablePicture(Bytes bytes);
 
 // Each decoder takes the whole file, already sniffed as its format and within the file limit.
 PictureResult decodeBmp(Bytes bytes);
-PictureResult decodePng(Bytes bytes, const RowsDecoded& rowsDecoded = {});
+PictureResult decodePng(Bytes bytes, const RowsDecoded& rowsDecoded);
 PictureResult decodeJpeg(Bytes bytes);
 PictureResult decodePnm(Bytes bytes);
 

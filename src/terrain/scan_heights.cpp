@@ -84,8 +84,8 @@ struct BandLayout {
     int lastRowsUnder(int band) const {
         const std::ptrdiff_t end = blocksStart(band + 1);
         const std::ptrdiff_t rowsABand = static_cast<std::ptrdiff_t>(kBlock) * columns;
-        const int bands = (rows + kBlock - 1) / kBlock;
-        return static_cast<int>(std::min<std::ptrdiff_t>(bands - 1, (end - 1) / rowsABand));
+        return static_cast<int>(
+            std::min<std::ptrdiff_t>(TriangleScanner::bandsOf(rows) - 1, (end - 1) / rowsABand));
     }
     // The first band whose blocks end after band's rows start.
     int firstBlocksUnder(int band) const {
@@ -176,16 +176,15 @@ std::size_t TriangleScanner::roomFor(int columns, int rows) {
 
 // What laying the heights out band by band keeps until the last band is in.
 struct TriangleScanner::Laying {
-    Laying(int columns, int rows, std::optional<double> printScale)
-        : columns(columns)
-        , rows(rows)
+    Laying(BandLayout layout, std::optional<double> printScale)
+        : layout(layout)
         , printScale(printScale)
-        , largest(static_cast<std::size_t>(bandsOf(rows)), 0.0)
-        , within(static_cast<std::size_t>(bandsOf(rows)), 1) {
-        if (printScale && static_cast<std::size_t>(columns) * rows >= kLevelsFrom)
+        , largest(static_cast<std::size_t>(bandsOf(layout.rows)), 0.0)
+        , within(static_cast<std::size_t>(bandsOf(layout.rows)), 1) {
+        if (printScale && static_cast<std::size_t>(layout.columns) * layout.rows >= kLevelsFrom)
             levels.emplace(*printScale);
     }
-    int columns, rows;
+    BandLayout layout;
     std::optional<double> printScale;
     std::optional<PrintedLevels> levels;
     std::vector<double> largest; // each band's largest |height|
@@ -208,13 +207,14 @@ void TriangleScanner::startLaying(int columns, int rows, std::optional<double> p
     heights_->low.resize(blocks);
     heights_->high.resize(blocks);
     heights_->fits.resize(blocks);
-    laying_ = std::make_unique<Laying>(columns, rows, printScale);
+    laying_ =
+        std::make_unique<Laying>(BandLayout{columns, rows, heights_->blocksAcross}, printScale);
 }
 
 void TriangleScanner::boundBand(int band, double* rows) {
     Laying& laying = *laying_;
-    const int columns = laying.columns, blocksAcross = heights_->blocksAcross;
-    const int count = std::min(kBlock, laying.rows - band * kBlock);
+    const int columns = laying.layout.columns, blocksAcross = heights_->blocksAcross;
+    const int count = laying.layout.rowsOf(band);
     // Each height checked, then as printed, and each block's bounds and largest |height|.
     double bandLargest = 0;
     double* low = heights_->low.data() + static_cast<std::size_t>(band) * blocksAcross;
@@ -248,9 +248,9 @@ void TriangleScanner::boundBand(int band, double* rows) {
 }
 
 void TriangleScanner::writeBand(int band, const double* rows) {
-    const int columns = laying_->columns, blocksAcross = heights_->blocksAcross;
-    const int count = std::min(kBlock, laying_->rows - band * kBlock);
-    const BandLayout layout{columns, laying_->rows, blocksAcross};
+    const BandLayout& layout = laying_->layout;
+    const int columns = layout.columns, blocksAcross = layout.blocksAcross;
+    const int count = layout.rowsOf(band);
     // A block's row at a time: kBlock heights side by side in both layouts. The padding holds
     // zeros.
     double* blocksStart = heights_->tiled.data() + layout.blocksStart(band);
@@ -267,10 +267,10 @@ void TriangleScanner::writeBand(int band, const double* rows) {
             }
         }
     }
-    fitBand(*heights_, band, columns, laying_->rows);
+    fitBand(*heights_, band, columns, layout.rows);
 }
 
-void TriangleScanner::finishLaying() {
+void TriangleScanner::finishBands() {
     for (const double l : laying_->largest)
         heights_->maxAbs = std::max(heights_->maxAbs, l);
     heights_->within =
@@ -285,17 +285,12 @@ TriangleScanner::TriangleScanner(int columns, int rows, std::optional<double> pr
 
 void TriangleScanner::layBand(int band, const std::function<void(int, double*)>& rowHeights,
                               std::vector<double>& scratch) {
-    const int columns = laying_->columns;
+    const int columns = laying_->layout.columns;
     scratch.resize(static_cast<std::size_t>(kBlock) * columns);
-    const int count = std::min(kBlock, laying_->rows - band * kBlock);
-    for (int r = 0; r < count; ++r)
+    for (int r = 0; r < laying_->layout.rowsOf(band); ++r)
         rowHeights(band * kBlock + r, scratch.data() + static_cast<std::size_t>(r) * columns);
     boundBand(band, scratch.data());
     writeBand(band, scratch.data());
-}
-
-void TriangleScanner::finishBands() {
-    finishLaying();
 }
 
 TriangleScanner::TriangleScanner(std::vector<double>&& given, int columns, int rows,
@@ -309,7 +304,7 @@ TriangleScanner::TriangleScanner(std::vector<double>&& given, int columns, int r
     // into the rows of the bands after it: so each band's rows are put aside first, and its
     // blocks written once those bands have put theirs aside. The bands go from the last to the
     // first, so those are always under way on other threads, or done.
-    const BandLayout layout{columns, rows, heights_->blocksAcross};
+    const BandLayout& layout = laying_->layout;
     moveBands(bandsOf(rows), layout.bandSize, true,
               [&](int band, std::vector<double>& aside, BandOrder& order) {
                   const auto first = h.begin() + layout.rowsStart(band);
@@ -321,7 +316,7 @@ TriangleScanner::TriangleScanner(std::vector<double>&& given, int columns, int r
                   order.awaitAside(band + 1, layout.lastRowsUnder(band) + 1);
                   writeBand(band, aside.data());
               });
-    finishLaying();
+    finishBands();
 }
 
 std::pair<double, double> TriangleScanner::heightRange() const {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace grondel {
 namespace {
@@ -32,16 +33,7 @@ double insertThreshold(double maxError, double rounding) {
     return maxError - margin >= rounding ? maxError - margin : rounding;
 }
 
-std::string limitsProblem(const SimplifyLimits& limits);
-
-// Why the input cannot be simplified, or an empty text; but for the heights, which the scanner
-// looks at as it takes them.
-std::string inputProblem(const TerrainGrid& grid, const SimplifyLimits& limits) {
-    if (std::string problem = terrainGridShapeProblem(grid); !problem.empty())
-        return problem;
-    return limitsProblem(limits);
-}
-
+// Why the limits cannot be kept, or an empty text.
 std::string limitsProblem(const SimplifyLimits& limits) {
     if (limits.maxError && !(std::isfinite(*limits.maxError) && *limits.maxError >= 0))
         return "the largest error must be a finite number of at least 0";
@@ -50,6 +42,14 @@ std::string limitsProblem(const SimplifyLimits& limits) {
     if (limits.maxFaces && *limits.maxFaces < kMinFaceBudget)
         return "the face budget must be at least " + std::to_string(kMinFaceBudget) + " faces";
     return {};
+}
+
+// Why the input cannot be simplified, or an empty text; but for the heights, which the scanner
+// looks at as it takes them.
+std::string inputProblem(const TerrainGrid& grid, const SimplifyLimits& limits) {
+    if (std::string problem = terrainGridShapeProblem(grid); !problem.empty())
+        return problem;
+    return limitsProblem(limits);
 }
 
 // Greedy insertion and coarsening as the limits say, on scanner's heights of grid.
@@ -121,6 +121,17 @@ SimplifyResult triangulation(const TerrainGrid& grid, detail::Refined refined) {
     return result;
 }
 
+// Refines over scanner, which has taken grid's heights over, and gives them back to grid in
+// rows; nothing, the heights given back as printed, when one of them is not a terrain's.
+std::optional<detail::Refined> refineTaken(TerrainGrid& grid, detail::TriangleScanner& scanner,
+                                           const SimplifyLimits& limits) {
+    std::optional<detail::Refined> refined;
+    if (scanner.heightsWithin())
+        refined = refineWithin(grid, scanner, limits);
+    grid.heights = scanner.heightsInRows(grid.columns, grid.rows);
+    return refined;
+}
+
 } // namespace
 
 SimplifyResult simplify(const TerrainGrid& grid, const SimplifyLimits& limits) {
@@ -139,18 +150,14 @@ SimplifyResult simplify(const TerrainGrid& grid, const SimplifyLimits& limits) {
 SimplifyResult simplifyInPlace(TerrainGrid& grid, const SimplifyLimits& limits) {
     if (std::string problem = inputProblem(grid, limits); !problem.empty())
         return {{}, problem};
-    detail::Refined refined;
+    std::optional<detail::Refined> refined;
     {
         detail::TriangleScanner scanner(std::move(grid.heights), grid.columns, grid.rows,
                                         limits.printScale);
-        if (!scanner.heightsWithin()) {
-            grid.heights = scanner.heightsInRows(grid.columns, grid.rows);
-            return {{}, terrainHeightProblem()};
-        }
-        refined = refineWithin(grid, scanner, limits);
-        grid.heights = scanner.heightsInRows(grid.columns, grid.rows);
+        refined = refineTaken(grid, scanner, limits);
     }
-    return triangulation(grid, std::move(refined));
+    return refined ? triangulation(grid, std::move(*refined))
+                   : SimplifyResult{{}, terrainHeightProblem()};
 }
 
 SimplifyResult simplifyLaidOut(TerrainGrid& grid, LaidHeights&& laid,
@@ -160,17 +167,13 @@ SimplifyResult simplifyLaidOut(TerrainGrid& grid, LaidHeights&& laid,
         return {{}, "the heights laid out are not the grid's"};
     if (std::string problem = limitsProblem(limits); !problem.empty())
         return {{}, problem};
-    detail::Refined refined;
+    std::optional<detail::Refined> refined;
     {
         const std::shared_ptr<detail::TriangleScanner> scanner = std::move(laid.scanner);
-        if (!scanner->heightsWithin()) {
-            grid.heights = scanner->heightsInRows(grid.columns, grid.rows);
-            return {{}, terrainHeightProblem()};
-        }
-        refined = refineWithin(grid, *scanner, limits);
-        grid.heights = scanner->heightsInRows(grid.columns, grid.rows);
+        refined = refineTaken(grid, *scanner, limits);
     }
-    return triangulation(grid, std::move(refined));
+    return refined ? triangulation(grid, std::move(*refined))
+                   : SimplifyResult{{}, terrainHeightProblem()};
 }
 
 } // namespace grondel

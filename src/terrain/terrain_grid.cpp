@@ -26,10 +26,6 @@ runAt(const std::vector<double>& heights, std::size_t run) {
             first + static_cast<std::ptrdiff_t>(std::min(kRun, heights.size() - run * kRun))};
 }
 
-} // namespace
-
-namespace {
-
 // The lowest and highest of a run of heights, and whether each is a number within
 // kMaxTerrainHeight of 0. Four of each at a time, so that the comparisons of one do not wait on
 // those of the one before: reading the heights is then what takes the time.
@@ -72,11 +68,6 @@ Span spanOf(const TerrainGrid& grid) {
 }
 
 } // namespace
-
-std::pair<double, double> heightRange(const TerrainGrid& grid) {
-    const Span span = spanOf(grid);
-    return {span.low, span.high};
-}
 
 std::string terrainGridProblem(const TerrainGrid& grid) {
     std::pair<double, double> range;

@@ -57,8 +57,6 @@ inline bool isTerrainHeight(double height) {
     return std::abs(height) <= kMaxTerrainHeight;
 }
 std::string terrainHeightProblem();
-// The lowest and highest of grid's heights, which must be some and numbers.
-std::pair<double, double> heightRange(const TerrainGrid& grid);
 
 // A height as the game model prints it, after the Z scale: what a reader of the model gets
 // back. The simplifier's error bound and the placement of the vertices both use it, so the

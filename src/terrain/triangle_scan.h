@@ -109,12 +109,12 @@ private:
     // Fits the plane of every block of band, after its blocks are filled.
     static void fitBand(Heights& heights, int band, int columns, int rows);
     // Laying the heights out: a band's rows checked, printed and bounded where they lie, then
-    // written into its blocks and fitted; the scanner's own bounds once every band is in.
+    // written into its blocks and fitted; the scanner's own bounds once every band is in
+    // (finishBands).
     struct Laying;
     void startLaying(int columns, int rows, std::optional<double> printScale);
     void boundBand(int band, double* rows);
     void writeBand(int band, const double* rows);
-    void finishLaying();
     std::unique_ptr<Laying> laying_;
     std::shared_ptr<Heights> heights_; // changed only by heightsInRows
     // Scratch for one scan, kept to save allocations.

@@ -344,7 +344,9 @@ TEST(TerrainGrid, RefusesWhatCannotBeATerrain) {
     // The range of a grid taken in runs on several threads spans every run.
     TerrainGrid large = with(1000, 1000, 0.5, 7.0);
     large.heights[5] = -3.0;
-    EXPECT_EQ(heightRange(large), std::pair(-3.0, 7.0));
+    std::pair<double, double> range;
+    EXPECT_EQ(terrainGridProblem(large, range), "");
+    EXPECT_EQ(range, std::pair(-3.0, 7.0));
 }
 
 // A grid of any size, cut into tiles of at most 16 squares; the edges of the picture still on
