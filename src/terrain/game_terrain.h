@@ -77,6 +77,12 @@ GameTerrain buildGameTerrain(Picture&& picture, const GameTerrainOptions& option
 GameTerrain buildGameTerrain(const TerrainGrid& grid, const GameTerrainOptions& options,
                              BuildProgress* progress = nullptr);
 
+struct LaidHeights; // terrain/simplify.h
+// The same from heights already laid out for the simplifier (GameTerrainFromRows) as printed
+// at options.model.scaleZ, of the grid a picture makes at a point a pixel.
+GameTerrain buildGameTerrain(LaidHeights&& laid, const GameTerrainOptions& options,
+                             BuildProgress* progress = nullptr);
+
 // buildGameTerrain of a picture still being decoded: load decodes it on one thread while another
 // lays the simplifier's heights out as its rows come, the work that would otherwise wait for the
 // whole picture. For an 8 or 16-bit grey picture whose grid is the picture itself (Fit and grey
